@@ -1,0 +1,36 @@
+"""Shared helpers for running the built program in the end-to-end tests."""
+
+import os
+import subprocess
+
+PROGRAM = os.environ.get("TEILERMENGE", "")
+
+INTRO = b"Programm gibt die Teilermenge einer natuerlichen Zahl aus.\n"
+RANGE = b"Groesste Zahl ist 4.2 Milliarden, Abbruch mit 0 oder Strg-C."
+PROMPT = b"Zahl: "
+HEADING = b"Teilermenge:"
+BAD_INPUT = b"Falsche Eingabe! Druecken Sie eine beliebige Taste."
+END = b"Programm beendet! Druecken Sie eine beliebige Taste."
+START = INTRO + RANGE
+
+
+def dialog(*turns, farewell):
+    """The exact output for turns of divisor lists (bytes such as b" 1 2 3 6"), then a
+    farewell after one more prompt."""
+    out = START
+    for divisors in turns:
+        out += b"\n" + PROMPT + HEADING + divisors
+    return out + b"\n" + PROMPT + farewell
+
+
+def run_without_terminal(stdin_bytes, args=(), **kwargs):
+    """Runs the program in a new session, so that it has no controlling terminal and the key
+    wait returns at once."""
+    return subprocess.run(
+        [PROGRAM, *args],
+        input=stdin_bytes,
+        capture_output=True,
+        start_new_session=True,
+        timeout=kwargs.pop("timeout", 60),
+        **kwargs,
+    )

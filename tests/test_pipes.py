@@ -1,0 +1,76 @@
+"""The program through pipes, without a terminal: exact output bytes and exit status."""
+
+import os
+import select
+import subprocess
+import unittest
+
+from program import (BAD_INPUT, END, HEADING, PROGRAM, PROMPT, START, dialog,
+                     run_without_terminal)
+
+
+class DialogThroughPipes(unittest.TestCase):
+    def assert_dialog(self, typed, expected, args=()):
+        result = run_without_terminal(typed, args)
+        self.assertEqual(result.stdout, expected)
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.returncode, 0)
+
+    def test_dialog_cases(self):
+        cases = [
+            ("six then zero", b"6\n0\n", dialog(b" 1 2 3 6", farewell=END)),
+            ("zero first", b"0\n", dialog(farewell=END)),
+            ("bad input first", b"abc\n", dialog(farewell=BAD_INPUT)),
+            ("empty input", b"", dialog(farewell=BAD_INPUT)),
+            ("empty lines are skipped", b"\n\n\r\n  \n6\n\n0\n",
+             dialog(b" 1 2 3 6", farewell=END)),
+            ("two numbers on a line", b"6 10\n0\n",
+             dialog(b" 1 2 3 6", b" 1 2 5 10", farewell=END)),
+            ("number then letters", b"12abc\n", dialog(b" 1 2 3 4 6 12", farewell=BAD_INPUT)),
+            ("end of input after digits", b"7", dialog(b" 1 7", farewell=BAD_INPUT)),
+            ("end of input after a line", b"7\n", dialog(b" 1 7", farewell=BAD_INPUT)),
+            ("too large", b"4294967296\n0\n", dialog(farewell=BAD_INPUT)),
+            ("minus one wraps", b"-4294967295\n-0\n", dialog(b" 1", farewell=END)),
+            ("nothing read after zero", b"0\nabc\n", dialog(farewell=END)),
+            ("crlf line ends", b"6\r\n0\r\n", dialog(b" 1 2 3 6", farewell=END)),
+        ]
+        for name, typed, expected in cases:
+            with self.subTest(name):
+                self.assert_dialog(typed, expected)
+
+    def test_arguments_are_ignored(self):
+        self.assert_dialog(b"6\n0\n", dialog(b" 1 2 3 6", farewell=END),
+                           args=("--help", "12", "-x"))
+
+    def test_prompt_is_flushed_before_each_read(self):
+        # Output to a pipe is buffered, yet each prompt must arrive before the program waits.
+        with subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              start_new_session=True) as program:
+            shown = b""
+            for typed, expected in [(None, START + b"\n" + PROMPT),
+                                    (b"6\n", HEADING + b" 1 2 3 6\n" + PROMPT),
+                                    (b"0\n", END)]:
+                if typed:
+                    program.stdin.write(typed)
+                    program.stdin.flush()
+                shown = read_until(program.stdout, expected)
+                self.assertEqual(shown, expected)
+            program.stdin.close()
+            self.assertEqual(program.wait(timeout=10), 0)
+
+
+def read_until(stream, expected, timeout=10):
+    got = b""
+    while len(got) < len(expected):
+        ready, _, _ = select.select([stream], [], [], timeout)
+        if not ready:
+            break
+        chunk = os.read(stream.fileno(), len(expected) - len(got))
+        if not chunk:
+            break
+        got += chunk
+    return got
+
+
+if __name__ == "__main__":
+    unittest.main()
