@@ -1,3 +1,6 @@
+#include "console.hpp"
+#include "keys.hpp"
+
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -7,9 +10,6 @@
 #include <string_view>
 #include <termios.h>
 #include <unistd.h>
-
-#include "console.hpp"
-#include "keys.hpp"
 
 namespace {
 
@@ -26,9 +26,9 @@ std::array<struct sigaction, handed_back_signals.size()> previous_actions{};
 
 bool enter_key_mode() {
     termios key_mode = saved_mode;
-    key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON // a key counts without waiting for Enter
-                                               | ECHO  // the key is not shown
-                                               | ISIG  // Ctrl-C, Ctrl-Z and Ctrl-\ are keys too
+    key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON     // a key counts without waiting for Enter
+                                               | ECHO     // the key is not shown
+                                               | ISIG     // Ctrl-C, Ctrl-Z and Ctrl-\ are keys too
                                                | IEXTEN); // and so are Ctrl-V and Ctrl-O
     key_mode.c_iflag &= ~static_cast<tcflag_t>(IXON);     // and Ctrl-S and Ctrl-Q
     key_mode.c_cc[VMIN] = 1;

@@ -1,11 +1,11 @@
+#include "dialog.hpp"
+
 #include <cstdint>
 #include <iostream>
 #include <limits>
 #include <optional>
 #include <streambuf>
 #include <string>
-
-#include "dialog.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include <iostream>
-#include <optional>
-
 #include "console/console.hpp"
 #include "dialog.hpp"
 #include "divisors/divisors.hpp"
+
+#include <iostream>
+#include <optional>
 
 namespace {
 

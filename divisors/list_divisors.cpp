@@ -1,7 +1,7 @@
+#include "divisors.hpp"
+
 #include <cstdint>
 #include <iostream>
-
-#include "divisors.hpp"
 
 void list_divisors_plainly(std::ostream& out, std::uint32_t n) {
     // The test sits before the increment, so that d never wraps past n = 4294967295.

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "console/keys.hpp"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "console/keys.hpp"
 
 namespace {
 
@@ -37,7 +36,9 @@ std::vector<key_case> key_cases() {
         {"\x1b[15;2~", "Shift-F5"},
         {"\x1b[24;7~", "Ctrl-Alt-F12"},
         {"\x1b[1;2P", "Shift-F1"},
-        {"\x1b" "a", "Alt-a"},
+        {"\x1b"
+         "a",
+         "Alt-a"},
         {"\x1b\xc3\xb6", "Alt-o-umlaut"},
         {"\x1b\x1b[A", "Alt-Up"},
     };

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
+#include "divisors/divisors.hpp"
 
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "divisors/divisors.hpp"
 
 namespace {
 

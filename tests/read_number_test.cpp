@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
+#include "dialog/dialog.hpp"
 
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "dialog/dialog.hpp"
 
 namespace {
 
