@@ -4,6 +4,7 @@ import os
 import subprocess
 
 PROGRAM = os.environ.get("TEILERMENGE", "")
+PEAK_MEMORY = os.environ.get("PEAK_MEMORY", "")
 
 INTRO = b"Programm gibt die Teilermenge einer natuerlichen Zahl aus.\n"
 RANGE = b"Groesste Zahl ist 4.2 Milliarden, Abbruch mit 0 oder Strg-C."

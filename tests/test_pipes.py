@@ -1,11 +1,13 @@
 """The program through pipes, without a terminal: exact output bytes and exit status."""
 
 import os
+import random
 import select
 import subprocess
+import threading
 import unittest
 
-from program import (BAD_INPUT, END, HEADING, PROGRAM, PROMPT, START, dialog,
+from program import (BAD_INPUT, END, HEADING, PEAK_MEMORY, PROGRAM, PROMPT, START, dialog,
                      run_without_terminal)
 
 
@@ -57,6 +59,55 @@ class DialogThroughPipes(unittest.TestCase):
                 self.assertEqual(shown, expected)
             program.stdin.close()
             self.assertEqual(program.wait(timeout=10), 0)
+
+
+MIB = 1024 * 1024
+
+
+def run_measured(stdin_bytes):
+    """Runs the program on the input through a pipe; returns its output, its exit status and
+    its peak resident memory in KiB."""
+    read_end, write_end = os.pipe()
+    with subprocess.Popen([PEAK_MEMORY, PROGRAM], stdin=read_end, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, start_new_session=True) as program:
+        os.close(read_end)
+
+        def feed():
+            with os.fdopen(write_end, "wb") as pipe:
+                try:
+                    pipe.write(stdin_bytes)
+                except BrokenPipeError:
+                    pass  # the program stops reading at the first failure
+
+        feeder = threading.Thread(target=feed)
+        feeder.start()
+        out, report = program.communicate()
+        feeder.join()
+        return out, program.returncode, int(report.split()[1])
+
+
+class LargeInput(unittest.TestCase):
+    """However long the input, memory stays flat and the outcome follows the reading rules."""
+
+    def test_large_inputs(self):
+        size = 64 * MIB
+        noise = random.Random(1).randbytes(size)
+        cases = [
+            ("digits", b"1" * size, dialog(farewell=BAD_INPUT)),
+            ("leading zeros", b"0" * size + b"7\n0\n", dialog(b" 1 7", farewell=END)),
+            ("spaces", b" " * size + b"6\n0\n", dialog(b" 1 2 3 6", farewell=END)),
+            ("empty lines", b"\n" * size + b"0", dialog(farewell=END)),
+            ("letters", b"x" * size, dialog(farewell=BAD_INPUT)),
+            ("NUL bytes", b"\0" * size, dialog(farewell=BAD_INPUT)),
+            ("random bytes", noise, None),
+        ]
+        for name, typed, expected in cases:
+            with self.subTest(name):
+                out, status, peak_kib = run_measured(typed)
+                if expected is not None:
+                    self.assertEqual(out, expected)
+                self.assertEqual(status, 0)
+                self.assertLess(peak_kib, 8 * 1024)
 
 
 def read_until(stream, expected, timeout=10):
