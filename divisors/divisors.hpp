@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <vector>
 
 // Writes " d" for every divisor d of n (1 <= n), in ascending order, each as soon as it is
 // known. No line end follows.
@@ -10,3 +11,9 @@ void list_divisors(std::uint32_t n);
 
 // The same list from one remainder operation per candidate: slow, and obviously right.
 void list_divisors_plainly(std::ostream& out, std::uint32_t n);
+
+// The vector widths in bits that the search can use on this processor, widest first (32 is
+// one candidate at a time), and the search with a given one of them: for tests and
+// benchmarks, which try each. The output is the same with every width.
+const std::vector<unsigned>& usable_vector_widths();
+void list_divisors_with_width(std::ostream& out, std::uint32_t n, unsigned vector_bits);

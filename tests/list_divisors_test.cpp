@@ -1,7 +1,9 @@
 #include "divisors/divisors.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,19 @@ std::string listed(std::uint32_t n) {
     std::ostringstream out;
     list_divisors(out, n);
     return out.str();
+}
+
+std::string listed_with_width(std::uint32_t n, unsigned vector_bits) {
+    std::ostringstream out;
+    list_divisors_with_width(out, n, vector_bits);
+    return out.str();
+}
+
+// Every width this processor can run must give the same list as the reference.
+void expect_every_width_gives(std::uint32_t n, const std::string& expected) {
+    for (const unsigned bits : usable_vector_widths()) {
+        ASSERT_EQ(listed_with_width(n, bits), expected) << "n = " << n << ", " << bits << " bits";
+    }
 }
 
 std::string listed_plainly(std::uint32_t n) {
@@ -52,13 +67,103 @@ std::vector<listing_case> listing_cases() {
 TEST(ListDivisors, WritesEachDivisorAfterOneSpaceInAscendingOrder) {
     for (const listing_case& row : listing_cases()) {
         EXPECT_EQ(listed(row.n), row.divisors) << "n = " << row.n;
+        expect_every_width_gives(row.n, row.divisors);
     }
+}
+
+TEST(ListDivisors, CanUseTheBaselineWidths) {
+    const std::vector<unsigned>& widths = usable_vector_widths();
+    EXPECT_NE(std::find(widths.begin(), widths.end(), 32U), widths.end());
+    EXPECT_TRUE(std::is_sorted(widths.rbegin(), widths.rend()));
 }
 
 TEST(ListDivisorsPlainly, AgreesWithTheKnownLists) {
     for (const listing_case& row : listing_cases()) {
         EXPECT_EQ(listed_plainly(row.n), row.divisors) << "n = " << row.n;
     }
+}
+
+} // namespace
+
+namespace {
+
+// An independent reference that is fast across the whole range: divisors below the square
+// root and their cofactors.
+std::string listed_by_pairs(std::uint32_t n) {
+    std::vector<std::uint32_t> low;
+    std::vector<std::uint32_t> high;
+    for (std::uint64_t d = 1; d * d <= n; ++d) {
+        if (n % d == 0) {
+            low.push_back(static_cast<std::uint32_t>(d));
+            if (d * d != n) {
+                high.push_back(static_cast<std::uint32_t>(n / d));
+            }
+        }
+    }
+    std::ostringstream out;
+    for (const std::uint32_t d : low) {
+        out << ' ' << d;
+    }
+    for (auto d = high.rbegin(); d != high.rend(); ++d) {
+        out << ' ' << *d;
+    }
+    return out.str();
+}
+
+TEST(ListDivisors, AgreesWithThePlainLoopUpToOneHundredThousand) {
+    for (std::uint32_t n = 1; n <= 100000; ++n) {
+        expect_every_width_gives(n, listed_plainly(n));
+    }
+}
+
+// The search works in rows of vector lanes and in blocks of candidates; these n put the
+// ends of long runs on and next to those boundaries.
+TEST(ListDivisors, AgreesWithThePlainLoopAroundBlockBoundaries) {
+    for (const std::uint32_t centre : {1U << 17, 1U << 18, 3U << 17, 5U << 16, 1U << 20}) {
+        for (std::uint32_t n = centre - 130; n <= centre + 130; ++n) {
+            expect_every_width_gives(n, listed_plainly(n));
+        }
+    }
+}
+
+TEST(ListDivisors, AgreesWithTheReferenceAcrossTheRange) {
+    std::vector<std::uint32_t> numbers = {4294967291U,
+                                          4294967279U,
+                                          4294967231U,
+                                          3491888400U,
+                                          2147483647U,
+                                          4294967296U - 2,
+                                          2U * 3 * 5 * 7 * 11 * 13 * 17 * 19 * 23,
+                                          65536U * 65535U,
+                                          65537U * 65521U,
+                                          65521U * 65521U};
+    for (std::uint32_t shift = 0; shift < 32; ++shift) {
+        numbers.push_back(1U << shift);
+        numbers.push_back((1U << shift) + 1);
+        numbers.push_back((1U << shift) - 1);
+    }
+    std::mt19937 random(12345);
+    for (int i = 0; i < 100; ++i) {
+        numbers.push_back(random());
+    }
+    for (int i = 0; i < 2000; ++i) {
+        numbers.push_back(random() >> (i % 32)); // every magnitude alike
+    }
+    for (const std::uint32_t n : numbers) {
+        // The narrower widths share all but the innermost scan with the widest, which covers
+        // the whole range; they take the lower part, to keep the test quick.
+        if (n != 0 && n < (1U << 26)) {
+            expect_every_width_gives(n, listed_by_pairs(n));
+        } else if (n != 0) {
+            ASSERT_EQ(listed(n), listed_by_pairs(n)) << "n = " << n;
+        }
+    }
+}
+
+TEST(ListDivisors, FindsAllDivisorsOfAHighlyCompositeNumber) {
+    // 2^4 * 3^3 * 5^2 * 7 * 11 * 13 * 17 * 19 has 5 * 4 * 3 * 2^5 divisors.
+    const std::string list = listed(3491888400U);
+    EXPECT_EQ(std::count(list.begin(), list.end(), ' '), 1920);
 }
 
 } // namespace
