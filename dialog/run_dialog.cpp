@@ -14,6 +14,7 @@ constexpr const char* prompt_text = "Zahl: ";
 constexpr const char* heading_text = "Teilermenge:";
 constexpr const char* bad_input_text = "Falsche Eingabe! Druecken Sie eine beliebige Taste.";
 constexpr const char* end_text = "Programm beendet! Druecken Sie eine beliebige Taste.";
+constexpr const char* write_error_text = "teilermenge: Fehler beim Schreiben der Ausgabe";
 
 } // namespace
 
@@ -40,5 +41,11 @@ int run_dialog() {
     // goes to a pipe or a file.
     std::cout << farewell_text << std::flush;
     wait_for_key();
+    // Output that could not be written (a full disk, a closed standard output) must not pass
+    // for a finished dialog.
+    if (std::cout.bad()) {
+        std::cerr << write_error_text << std::endl;
+        return 1;
+    }
     return 0;
 }

@@ -45,7 +45,10 @@ def main():
     terminal = os.open("/dev/tty", os.O_RDWR)
     before = termios.tcgetattr(terminal)
     stdin = open(stdin_path, "rb") if stdin_path else None
-    program = subprocess.run([PROGRAM], stdin=stdin, preexec_fn=default_signals, check=False)
+    with subprocess.Popen([PROGRAM], stdin=stdin, preexec_fn=default_signals) as program:
+        with open(report_path + ".pid", "w", encoding="ascii") as pid_file:
+            pid_file.write(str(program.pid))
+        program.wait()
     after = termios.tcgetattr(terminal)
     report = {
         "status": program.returncode,

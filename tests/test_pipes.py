@@ -3,6 +3,7 @@
 import os
 import random
 import select
+import signal
 import subprocess
 import threading
 import unittest
@@ -84,6 +85,42 @@ def run_measured(stdin_bytes):
         out, report = program.communicate()
         feeder.join()
         return out, program.returncode, int(report.split()[1])
+
+
+class OutputFaults(unittest.TestCase):
+    """Output that cannot be written ends the program promptly, and not as a success."""
+
+    WRITE_ERROR = b"teilermenge: Fehler beim Schreiben der Ausgabe\n"
+
+    def test_closed_standard_output(self):
+        result = subprocess.run([PROGRAM], input=b"6\n0\n", stderr=subprocess.PIPE,
+                                preexec_fn=lambda: os.close(1), start_new_session=True,
+                                timeout=20, check=False)
+        self.assertEqual((result.returncode, result.stderr), (1, self.WRITE_ERROR))
+
+    def test_full_device(self):
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run([PROGRAM], input=b"6\n" * 1000 + b"0\n", stdout=full,
+                                    stderr=subprocess.PIPE, start_new_session=True,
+                                    timeout=20, check=False)
+        self.assertEqual((result.returncode, result.stderr), (1, self.WRITE_ERROR))
+
+    def test_reader_that_leaves_early(self):
+        for sigpipe, expected in ((signal.SIG_DFL, -signal.SIGPIPE), (signal.SIG_IGN, 1)):
+            with self.subTest(sigpipe=sigpipe):
+                with subprocess.Popen(
+                        [PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                        stderr=subprocess.DEVNULL, start_new_session=True,
+                        restore_signals=False,
+                        preexec_fn=lambda: signal.signal(signal.SIGPIPE, sigpipe)) as program:
+                    self.assertEqual(program.stdout.read(10), START[:10])
+                    program.stdout.close()
+                    try:
+                        program.stdin.write(b"6\n" * 100000 + b"0\n")
+                        program.stdin.close()
+                    except BrokenPipeError:
+                        pass  # it may well end before it has read all
+                    self.assertEqual(program.wait(timeout=20), expected)
 
 
 class LargeInput(unittest.TestCase):

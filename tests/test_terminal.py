@@ -78,6 +78,10 @@ class Terminal:
             self.read_for(0.01)
         return False
 
+    def program_pid(self):
+        with open(self.report_path + ".pid", encoding="ascii") as pid_file:
+            return int(pid_file.read())
+
     def is_running(self):
         if not self.reaped:
             self.reaped = os.waitpid(self.pid, os.WNOHANG) != (0, 0)
@@ -172,6 +176,15 @@ class DialogOnTerminal(unittest.TestCase):
         report = term.finish()
         self.assertEqual(report, {"status": 0, "mode_restored": True, "left": ""})
         self.assertLess(waited, 0.5)
+
+    def test_ending_signals_during_the_key_wait_hand_the_terminal_back(self):
+        for ending in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+            with self.subTest(ending.name):
+                term = Terminal(stdin_bytes=b"0\n")
+                self.assertTrue(term.wait_for_key_mode())
+                os.kill(term.program_pid(), ending)
+                report = term.finish()
+                self.assertEqual(report, {"status": -ending, "mode_restored": True, "left": ""})
 
     def test_ctrl_c_at_the_prompt_interrupts(self):
         term = Terminal()
