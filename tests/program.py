@@ -5,6 +5,7 @@ import subprocess
 
 PROGRAM = os.environ.get("TEILERMENGE", "")
 PEAK_MEMORY = os.environ.get("PEAK_MEMORY", "")
+SANITIZED = os.environ.get("SANITIZED", "OFF") == "ON"
 
 INTRO = b"Programm gibt die Teilermenge einer natuerlichen Zahl aus.\n"
 RANGE = b"Groesste Zahl ist 4.2 Milliarden, Abbruch mit 0 oder Strg-C."

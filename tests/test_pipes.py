@@ -8,8 +8,8 @@ import subprocess
 import threading
 import unittest
 
-from program import (BAD_INPUT, END, HEADING, PEAK_MEMORY, PROGRAM, PROMPT, START, dialog,
-                     run_without_terminal)
+from program import (BAD_INPUT, END, HEADING, PEAK_MEMORY, PROGRAM, PROMPT, SANITIZED, START,
+                     dialog, run_without_terminal)
 
 
 class DialogThroughPipes(unittest.TestCase):
@@ -144,7 +144,8 @@ class LargeInput(unittest.TestCase):
                 if expected is not None:
                     self.assertEqual(out, expected)
                 self.assertEqual(status, 0)
-                self.assertLess(peak_kib, 8 * 1024)
+                if not SANITIZED:  # the sanitizers' own bookkeeping is far larger
+                    self.assertLess(peak_kib, 8 * 1024)
 
 
 def read_until(stream, expected, timeout=10):
