@@ -26,11 +26,17 @@ std::array<struct sigaction, handed_back_signals.size()> previous_actions{};
 
 bool enter_key_mode() {
     termios key_mode = saved_mode;
-    key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON     // a key counts without waiting for Enter
-                                               | ECHO     // the key is not shown
-                                               | ISIG     // Ctrl-C, Ctrl-Z and Ctrl-\ are keys too
-                                               | IEXTEN); // and so are Ctrl-V and Ctrl-O
-    key_mode.c_iflag &= ~static_cast<tcflag_t>(IXON);     // and Ctrl-S and Ctrl-Q
+    // A key counts the moment it is pressed, not a line later after Enter.
+    key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    // The key is taken, not shown.
+    key_mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    // Ctrl-C, Ctrl-Z and Ctrl-\ are keys like any other here, not signals.
+    key_mode.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    // So are Ctrl-V and Ctrl-O, which would otherwise wait for a second key or vanish.
+    key_mode.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+    // And Ctrl-S and Ctrl-Q, which would otherwise pause and resume output.
+    key_mode.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    // One byte is enough to wake the read, with no timer.
     key_mode.c_cc[VMIN] = 1;
     key_mode.c_cc[VTIME] = 0;
     return tcsetattr(keyboard, TCSANOW, &key_mode) == 0;
