@@ -67,3 +67,15 @@ bool is_whole_key(std::string_view bytes) {
     }
     return bytes.size() >= utf8_length(static_cast<unsigned char>(bytes[0]));
 }
+
+bool console_key_ends_wait(bool key_down, unsigned short virtual_key, char character) {
+    if (!key_down) {
+        return false;
+    }
+    if (character != '\0') {
+        return true;
+    }
+    return (virtual_key >= virtual_key_page_up && virtual_key <= virtual_key_down) ||
+           virtual_key == virtual_key_insert || virtual_key == virtual_key_delete ||
+           (virtual_key >= virtual_key_f1 && virtual_key <= virtual_key_f12);
+}

@@ -4,10 +4,14 @@ import os
 import subprocess
 
 PROGRAM = os.environ.get("TEILERMENGE", "")
+# Set when PROGRAM is the Windows build, run under Wine; its line ends are CR LF.
+WINE = os.environ.get("WINE", "")
+COMMAND = [WINE, PROGRAM] if WINE else [PROGRAM]
+LINE_END = b"\r\n" if WINE else b"\n"
 PEAK_MEMORY = os.environ.get("PEAK_MEMORY", "")
 SANITIZED = os.environ.get("SANITIZED", "OFF") == "ON"
 
-INTRO = b"Programm gibt die Teilermenge einer natuerlichen Zahl aus.\n"
+INTRO = b"Programm gibt die Teilermenge einer natuerlichen Zahl aus." + LINE_END
 RANGE = b"Groesste Zahl ist 4.2 Milliarden, Abbruch mit 0 oder Strg-C."
 PROMPT = b"Zahl: "
 HEADING = b"Teilermenge:"
@@ -21,15 +25,15 @@ def dialog(*turns, farewell):
     farewell after one more prompt."""
     out = START
     for divisors in turns:
-        out += b"\n" + PROMPT + HEADING + divisors
-    return out + b"\n" + PROMPT + farewell
+        out += LINE_END + PROMPT + HEADING + divisors
+    return out + LINE_END + PROMPT + farewell
 
 
 def run_without_terminal(stdin_bytes, args=(), **kwargs):
     """Runs the program in a new session, so that it has no controlling terminal and the key
     wait returns at once."""
     return subprocess.run(
-        [PROGRAM, *args],
+        [*COMMAND, *args],
         input=stdin_bytes,
         capture_output=True,
         start_new_session=True,

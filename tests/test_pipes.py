@@ -8,8 +8,8 @@ import subprocess
 import threading
 import unittest
 
-from program import (BAD_INPUT, END, HEADING, PEAK_MEMORY, PROGRAM, PROMPT, SANITIZED, START,
-                     dialog, run_without_terminal)
+from program import (BAD_INPUT, COMMAND, END, HEADING, LINE_END, PEAK_MEMORY, PROGRAM, PROMPT,
+                     SANITIZED, START, dialog, run_without_terminal)
 
 
 class DialogThroughPipes(unittest.TestCase):
@@ -47,11 +47,11 @@ class DialogThroughPipes(unittest.TestCase):
 
     def test_prompt_is_flushed_before_each_read(self):
         # Output to a pipe is buffered, yet each prompt must arrive before the program waits.
-        with subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        with subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                               start_new_session=True) as program:
             shown = b""
-            for typed, expected in [(None, START + b"\n" + PROMPT),
-                                    (b"6\n", HEADING + b" 1 2 3 6\n" + PROMPT),
+            for typed, expected in [(None, START + LINE_END + PROMPT),
+                                    (b"6\n", HEADING + b" 1 2 3 6" + LINE_END + PROMPT),
                                     (b"0\n", END)]:
                 if typed:
                     program.stdin.write(typed)

@@ -1,0 +1,57 @@
+#include "console.hpp"
+#include "keys.hpp"
+
+#include <cstdio>
+#include <windows.h>
+
+static_assert(virtual_key_page_up == VK_PRIOR && virtual_key_page_down == VK_NEXT &&
+              virtual_key_end == VK_END && virtual_key_home == VK_HOME &&
+              virtual_key_left == VK_LEFT && virtual_key_up == VK_UP &&
+              virtual_key_right == VK_RIGHT && virtual_key_down == VK_DOWN &&
+              virtual_key_insert == VK_INSERT && virtual_key_delete == VK_DELETE &&
+              virtual_key_f1 == VK_F1 && virtual_key_f12 == VK_F12);
+
+namespace {
+
+void wait_for_key_event(HANDLE keyboard) {
+    INPUT_RECORD event{};
+    DWORD count = 0;
+    // A failed read ends the wait as a key would.
+    while (ReadConsoleInputA(keyboard, &event, 1, &count) && count == 1) {
+        if (event.EventType == KEY_EVENT) {
+            const KEY_EVENT_RECORD& key = event.Event.KeyEvent;
+            if (console_key_ends_wait(key.bKeyDown != FALSE, key.wVirtualKeyCode,
+                                      key.uChar.AsciiChar)) {
+                return;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void show_output_at_once_on_console() {
+    DWORD mode = 0;
+    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+        std::setvbuf(stdout, nullptr, _IONBF, 0);
+    }
+}
+
+void wait_for_key() {
+    // The console's own input, never standard input, which may be a file or a pipe.
+    const HANDLE keyboard =
+        CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (keyboard == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    DWORD saved_mode = 0;
+    if (GetConsoleMode(keyboard, &saved_mode)) {
+        // Mode 0: no line input, no echo, and Ctrl-C is a key, not an interrupt.
+        if (SetConsoleMode(keyboard, 0)) {
+            wait_for_key_event(keyboard);
+        }
+        SetConsoleMode(keyboard, saved_mode);
+    }
+    CloseHandle(keyboard);
+}

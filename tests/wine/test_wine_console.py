@@ -1,0 +1,89 @@
+"""teilermenge.exe on a real Wine console: Wine gives the program a console when it runs on
+a terminal, here a tmux pane, which is typed into with send-keys and read back with
+capture-pane (Wine draws its console with cursor movements, so raw terminal bytes would be
+hard to match)."""
+
+import os
+import shlex
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from program import COMMAND  # noqa: E402
+
+SESSION = "dialog"
+# A tmux server of its own for every run, so that one shutting down never meets the next.
+runs = iter(range(1000))
+socket = ""
+
+
+def tmux(*args):
+    return subprocess.run(["tmux", "-L", socket, *args], check=True, capture_output=True,
+                          text=True).stdout
+
+
+def screen():
+    return tmux("capture-pane", "-p", "-t", SESSION)
+
+
+def wait_for_screen(text, timeout=30):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if text in screen():
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def start_program():
+    global socket
+    socket = f"teilermenge-wine-{os.getpid()}-{next(runs)}"
+    # The status is printed once the program has ended, and the pane stays for reading.
+    command = f"{shlex.join(COMMAND)}; echo STATUS=$?; sleep 600"
+    tmux("new-session", "-d", "-s", SESSION, "-x", "120", "-y", "40", command)
+
+
+def stop():
+    subprocess.run(["tmux", "-L", socket, "kill-server"], check=False, capture_output=True)
+
+
+class KeyWaitOnWineConsole(unittest.TestCase):
+    def tearDown(self):
+        stop()
+
+    def reach_key_wait(self, *lines):
+        start_program()
+        self.assertTrue(wait_for_screen("Zahl:"), screen())
+        for line in lines:
+            tmux("send-keys", "-t", SESSION, line, "Enter")
+        self.assertTrue(wait_for_screen("Druecken Sie eine beliebige Taste."), screen())
+        time.sleep(1)
+        self.assertNotIn("STATUS=", screen(), "the program must wait for a key")
+
+    def test_typed_dialog_then_a_letter(self):
+        self.reach_key_wait("6", "0")
+        tmux("send-keys", "-t", SESSION, "x")
+        self.assertTrue(wait_for_screen("STATUS=0"), screen())
+        shown = [line.rstrip() for line in screen().splitlines() if line.strip()]
+        self.assertEqual(shown[:5], [
+            "Programm gibt die Teilermenge einer natuerlichen Zahl aus.",
+            "Groesste Zahl ist 4.2 Milliarden, Abbruch mit 0 oder Strg-C.",
+            "Zahl: 6",
+            "Teilermenge: 1 2 3 6",
+            "Zahl: 0",
+        ])
+        self.assertTrue(shown[5].startswith("Programm beendet! Druecken Sie eine beliebige Taste."))
+
+    def test_each_kind_of_key_ends_the_wait(self):
+        for key in ("a", "Enter", "Up", "F1", "S-F5", "DC"):
+            with self.subTest(key):
+                self.reach_key_wait("0")
+                tmux("send-keys", "-t", SESSION, key)
+                self.assertTrue(wait_for_screen("STATUS=0"), screen())
+                stop()
+
+
+if __name__ == "__main__":
+    unittest.main()
