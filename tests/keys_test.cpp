@@ -58,3 +58,64 @@ TEST(IsWholeKey, EscapeAloneWaitsForWhatMayFollow) {
 }
 
 } // namespace
+
+namespace {
+
+// Synthetic Windows console key events: (key down, virtual-key code, character).
+struct console_event_case {
+    const char* name;
+    bool key_down;
+    unsigned short virtual_key;
+    char character;
+    bool ends_wait;
+};
+
+constexpr unsigned short shift = 0x10, control = 0x11, alt = 0x12, caps_lock = 0x14,
+                         num_lock = 0x90, scroll_lock = 0x91, left_windows = 0x5B, pause = 0x13,
+                         f13 = 0x7C;
+
+std::vector<console_event_case> console_event_cases() {
+    return {
+        {"letter", true, 'A', 'a', true},
+        {"digit", true, '7', '7', true},
+        {"Space", true, 0x20, ' ', true},
+        {"Enter", true, 0x0D, '\r', true},
+        {"Escape", true, 0x1B, '\x1b', true},
+        {"Backspace", true, 0x08, '\b', true},
+        {"Tab", true, 0x09, '\t', true},
+        {"Ctrl-C", true, 'C', '\x03', true},
+        {"F1", true, virtual_key_f1, '\0', true},
+        {"F12", true, virtual_key_f12, '\0', true},
+        {"Up", true, virtual_key_up, '\0', true},
+        {"Down", true, virtual_key_down, '\0', true},
+        {"Left", true, virtual_key_left, '\0', true},
+        {"Right", true, virtual_key_right, '\0', true},
+        {"Home", true, virtual_key_home, '\0', true},
+        {"End", true, virtual_key_end, '\0', true},
+        {"Page Up", true, virtual_key_page_up, '\0', true},
+        {"Page Down", true, virtual_key_page_down, '\0', true},
+        {"Insert", true, virtual_key_insert, '\0', true},
+        {"Delete", true, virtual_key_delete, '\0', true},
+        {"letter released", false, 'A', 'a', false},
+        {"F1 released", false, virtual_key_f1, '\0', false},
+        {"Shift alone", true, shift, '\0', false},
+        {"Ctrl alone", true, control, '\0', false},
+        {"Alt alone", true, alt, '\0', false},
+        {"Caps Lock", true, caps_lock, '\0', false},
+        {"Num Lock", true, num_lock, '\0', false},
+        {"Scroll Lock", true, scroll_lock, '\0', false},
+        {"Windows key", true, left_windows, '\0', false},
+        {"Pause", true, pause, '\0', false},
+        {"F13", true, f13, '\0', false},
+    };
+}
+
+TEST(ConsoleKeyEndsWait, KeysWithACharacterAndExtendedKeysOnlyWhenPressed) {
+    for (const console_event_case& event : console_event_cases()) {
+        EXPECT_EQ(console_key_ends_wait(event.key_down, event.virtual_key, event.character),
+                  event.ends_wait)
+            << event.name;
+    }
+}
+
+} // namespace
