@@ -29,11 +29,11 @@ def dialog(*turns, farewell):
     return out + LINE_END + PROMPT + farewell
 
 
-def run_without_terminal(stdin_bytes, args=(), **kwargs):
-    """Runs the program in a new session, so that it has no controlling terminal and the key
-    wait returns at once."""
+def run_without_terminal(stdin_bytes, args=(), command=None, **kwargs):
+    """Runs the program (or another build of it) in a new session, so that it has no
+    controlling terminal and the key wait returns at once."""
     return subprocess.run(
-        [*COMMAND, *args],
+        [*(command or COMMAND), *args],
         input=stdin_bytes,
         capture_output=True,
         start_new_session=True,
