@@ -49,10 +49,8 @@ void leave_key_mode() {
 // The disposition is back to the default on entry (SA_RESETHAND), so the signal raised again
 // ends the process as it would have without us, once the terminal is handed back.
 void hand_back_terminal_and_die(int signal_number) {
-    const int saved_errno = errno;
     leave_key_mode();
     raise(signal_number);
-    errno = saved_errno;
 }
 
 void catch_ending_signals() {

@@ -50,13 +50,21 @@ any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uin
     lanes row1 = row0 - row_step;
     lanes row2 = row1 - row_step;
     lanes row3 = row2 - row_step;
-    lanes smallest = ~lanes{};
+    // Each lane ends up 0 where one of its remainders was 0. Where the vector unit has an
+    // unsigned minimum (every width from 256 bits), one instruction a row keeps the smallest
+    // remainder; the 128-bit baseline lacks it and keeps the results of comparisons with 0.
+    constexpr bool has_unsigned_minimum = sizeof(lanes) > 16;
+    lanes zero_seen = has_unsigned_minimum ? ~lanes{} : lanes{};
     std::uint32_t i = 0;
     for (; count - i >= stride; i += stride) {
-        const lanes smaller01 = row0 < row1 ? row0 : row1;
-        const lanes smaller23 = row2 < row3 ? row2 : row3;
-        const lanes smaller_row = smaller01 < smaller23 ? smaller01 : smaller23;
-        smallest = smaller_row < smallest ? smaller_row : smallest;
+        if constexpr (has_unsigned_minimum) {
+            const lanes smaller01 = row0 < row1 ? row0 : row1;
+            const lanes smaller23 = row2 < row3 ? row2 : row3;
+            const lanes smaller_row = smaller01 < smaller23 ? smaller01 : smaller23;
+            zero_seen = smaller_row < zero_seen ? smaller_row : zero_seen;
+        } else {
+            zero_seen |= (row0 == 0) | (row1 == 0) | (row2 == 0) | (row3 == 0);
+        }
         row0 -= stride_step;
         row1 -= stride_step;
         row2 -= stride_step;
@@ -64,7 +72,7 @@ any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uin
     }
     bool found = false;
     for (std::uint32_t lane = 0; lane < lane_count; ++lane) {
-        found |= smallest[lane] == 0;
+        found |= has_unsigned_minimum ? zero_seen[lane] == 0 : zero_seen[lane] != 0;
     }
     return found || any_remainder_is_zero_plainly(first, step, i, count);
 }
