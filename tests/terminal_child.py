@@ -12,6 +12,7 @@ import signal
 import subprocess
 import sys
 import termios
+import time
 
 from program import PROGRAM
 
@@ -49,12 +50,15 @@ def main():
         with open(report_path + ".pid", "w", encoding="ascii") as pid_file:
             pid_file.write(str(program.pid))
         program.wait()
+    ended_at = time.monotonic()
     after = termios.tcgetattr(terminal)
     report = {
         "status": program.returncode,
         "mode_restored": before == after,
         "left": left_in_terminal(terminal).hex(),
     }
+    with open(report_path + ".ended", "w", encoding="ascii") as ended:
+        ended.write(repr(ended_at))
     with open(report_path, "w", encoding="ascii") as out:
         json.dump(report, out)
 

@@ -82,16 +82,26 @@ class Terminal:
         with open(self.report_path + ".pid", encoding="ascii") as pid_file:
             return int(pid_file.read())
 
+    def program_ended_at(self):
+        """When the program ended, on the monotonic clock that all processes share."""
+        self.finish_reading()
+        with open(self.report_path + ".ended", encoding="ascii") as ended:
+            return float(ended.read())
+
     def is_running(self):
         if not self.reaped:
             self.reaped = os.waitpid(self.pid, os.WNOHANG) != (0, 0)
         return not self.reaped
 
-    def finish(self, timeout=20):
+    def finish_reading(self, timeout=20):
+        """Reads the screen until the terminal closes, when the run is over."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if select.select([self.master], [], [], 0.1)[0] and not self.read_some():
                 break
+
+    def finish(self, timeout=20):
+        self.finish_reading(timeout)
         if not self.reaped:
             os.waitpid(self.pid, 0)
         os.close(self.master)
@@ -170,12 +180,10 @@ class DialogOnTerminal(unittest.TestCase):
         self.assertTrue(term.wait_for_key_mode())
         pressed = time.monotonic()
         term.type(b"\x1b")
-        while term.is_running() and time.monotonic() - pressed < 5:
-            time.sleep(0.01)
-        waited = time.monotonic() - pressed
+        ended_at = term.program_ended_at()
         report = term.finish()
         self.assertEqual(report, {"status": 0, "mode_restored": True, "left": ""})
-        self.assertLess(waited, 0.5)
+        self.assertLess(ended_at - pressed, 0.5)
 
     def test_ending_signals_during_the_key_wait_hand_the_terminal_back(self):
         for ending in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
