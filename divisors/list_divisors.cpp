@@ -20,8 +20,25 @@ bool any_remainder_is_zero_plainly(std::uint32_t first, std::uint32_t step, std:
     return found;
 }
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// GCC and clang: GNU vector extensions, whose lanes become the target's own vector
+// instructions. MSVC lacks them and keeps the scalar scan.
+#if defined(__GNUC__)
 #define SCAN_IN_VECTOR_LANES 1
+#endif
+
+// x86 compilers build the 256- and 512-bit scans for their own target, so that one program
+// serves every x86-64 processor and picks the widest at run time.
+#if defined(SCAN_IN_VECTOR_LANES) && (defined(__x86_64__) || defined(__i386__))
+#define CHOOSE_X86_WIDTH_AT_RUN_TIME 1
+#endif
+
+// The 128-bit lanes are real only where the target's baseline has a 128-bit vector unit:
+// SSE2 on x86, NEON on ARM (every ARM64 processor), AltiVec on POWER. Elsewhere the compiler
+// would emulate them, slower than the scalar scan.
+#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__ALTIVEC__)
+constexpr bool has_128_bit_vector_unit = true;
+#else
+constexpr bool has_128_bit_vector_unit = false;
 #endif
 
 #ifdef SCAN_IN_VECTOR_LANES
@@ -31,52 +48,60 @@ using lanes_256 = std::uint32_t __attribute__((vector_size(32)));
 using lanes_128 = std::uint32_t __attribute__((vector_size(16)));
 
 // Whether any of the remainders first, first - step, first - 2 * step, ... (count of them) is
-// 0. Four rows of lanes, as many as one vector register holds, take neighbouring candidates
-// side by side, each row a step of its own ahead of the last, so that neither a division nor
-// a chain of dependent subtractions holds them back.
+// 0. Rows of lanes take neighbouring candidates side by side, each row a step of its own ahead
+// of the last, so that no chain of dependent subtractions holds the vector unit back.
+//
+// Every remainder r in a run is below 2^31: r < d, and r <= n - d since q >= 1, so 2r < n + 1
+// <= 2^32. Hence r is 0 exactly when r - 1, in 32 bits, has its top bit set. The lanes hold
+// r - 1 for each candidate and OR it into an accumulator, two rows and an accumulator at a time
+// (one three-input logic instruction with 512-bit vectors); the top bits of the accumulators
+// tell at the end whether any candidate was a divisor.
 template <typename lanes>
 [[gnu::always_inline]] inline bool
 any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uint32_t count) {
     constexpr std::uint32_t lane_count = sizeof(lanes) / sizeof(std::uint32_t);
-    constexpr std::uint32_t rows = 4;
+    // Enough independent rows to keep every vector port busy, few enough that rows and
+    // accumulators stay in registers even with the sixteen of SSE2 and AVX2.
+    constexpr unsigned rows = 8;
     constexpr std::uint32_t stride = rows * lane_count;
+    constexpr unsigned accumulators = rows / 2;
     lanes offsets{};
     for (std::uint32_t lane = 0; lane < lane_count; ++lane) {
         offsets[lane] = lane;
     }
     const std::uint32_t row_step = lane_count * step;
     const std::uint32_t stride_step = stride * step;
-    lanes row0 = first - offsets * step;
-    lanes row1 = row0 - row_step;
-    lanes row2 = row1 - row_step;
-    lanes row3 = row2 - row_step;
-    // Each lane ends up 0 where one of its remainders was 0. Where the vector unit has an
-    // unsigned minimum (every width from 256 bits), one instruction a row keeps the smallest
-    // remainder; the 128-bit baseline lacks it and keeps the results of comparisons with 0.
-    constexpr bool has_unsigned_minimum = sizeof(lanes) > 16;
-    lanes zero_seen = has_unsigned_minimum ? ~lanes{} : lanes{};
+    std::array<lanes, rows> less_one{};
+    less_one[0] = (first - 1) - offsets * step;
+#pragma GCC unroll 16
+    for (unsigned row = 1; row < rows; ++row) {
+        less_one[row] = less_one[row - 1] - row_step;
+    }
+    std::array<lanes, accumulators> zero_seen{};
     std::uint32_t i = 0;
     for (; count - i >= stride; i += stride) {
-        if constexpr (has_unsigned_minimum) {
-            const lanes smaller01 = row0 < row1 ? row0 : row1;
-            const lanes smaller23 = row2 < row3 ? row2 : row3;
-            const lanes smaller_row = smaller01 < smaller23 ? smaller01 : smaller23;
-            zero_seen = smaller_row < zero_seen ? smaller_row : zero_seen;
-        } else {
-            zero_seen |= (row0 == 0) | (row1 == 0) | (row2 == 0) | (row3 == 0);
+#pragma GCC unroll 16
+        for (unsigned k = 0; k < accumulators; ++k) {
+            zero_seen[k] |= less_one[2 * k] | less_one[2 * k + 1];
         }
-        row0 -= stride_step;
-        row1 -= stride_step;
-        row2 -= stride_step;
-        row3 -= stride_step;
+#pragma GCC unroll 16
+        for (unsigned row = 0; row < rows; ++row) {
+            less_one[row] -= stride_step;
+        }
     }
-    bool found = false;
+    lanes any_zero_seen{};
+#pragma GCC unroll 16
+    for (unsigned k = 0; k < accumulators; ++k) {
+        any_zero_seen |= zero_seen[k];
+    }
+    std::uint32_t top_bits = 0;
     for (std::uint32_t lane = 0; lane < lane_count; ++lane) {
-        found |= has_unsigned_minimum ? zero_seen[lane] == 0 : zero_seen[lane] != 0;
+        top_bits |= any_zero_seen[lane];
     }
-    return found || any_remainder_is_zero_plainly(first, step, i, count);
+    return (top_bits >> 31) != 0 || any_remainder_is_zero_plainly(first, step, i, count);
 }
 
+#ifdef CHOOSE_X86_WIDTH_AT_RUN_TIME
 [[gnu::target("avx512f")]] bool any_remainder_is_zero_512(std::uint32_t first, std::uint32_t step,
                                                           std::uint32_t count) {
     return any_remainder_is_zero_in_lanes<lanes_512>(first, step, count);
@@ -86,6 +111,7 @@ any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uin
                                                        std::uint32_t count) {
     return any_remainder_is_zero_in_lanes<lanes_256>(first, step, count);
 }
+#endif
 
 bool any_remainder_is_zero_128(std::uint32_t first, std::uint32_t step, std::uint32_t count) {
     return any_remainder_is_zero_in_lanes<lanes_128>(first, step, count);
@@ -101,16 +127,18 @@ using remainder_scan = bool (*)(std::uint32_t first, std::uint32_t step, std::ui
 
 // Each width in bits with its scan, widest first.
 constexpr std::array scans_by_width{
-#ifdef SCAN_IN_VECTOR_LANES
+#ifdef CHOOSE_X86_WIDTH_AT_RUN_TIME
     std::pair{512U, &any_remainder_is_zero_512},
     std::pair{256U, &any_remainder_is_zero_256},
+#endif
+#ifdef SCAN_IN_VECTOR_LANES
     std::pair{128U, &any_remainder_is_zero_128},
 #endif
     std::pair{32U, &any_remainder_is_zero_32},
 };
 
 bool processor_runs(unsigned bits) {
-#ifdef SCAN_IN_VECTOR_LANES
+#ifdef CHOOSE_X86_WIDTH_AT_RUN_TIME
     if (bits == 512) {
         return __builtin_cpu_supports("avx512f");
     }
@@ -118,7 +146,7 @@ bool processor_runs(unsigned bits) {
         return __builtin_cpu_supports("avx2");
     }
 #endif
-    return bits <= 128;
+    return bits == 32 || (bits == 128 && has_128_bit_vector_unit);
 }
 
 remainder_scan scan_of_width(unsigned bits) {

@@ -126,6 +126,18 @@ TEST(ListDivisors, AgreesWithThePlainLoopAroundBlockBoundaries) {
     }
 }
 
+// The narrower widths share all but the innermost scan with the widest, which covers the
+// whole range; they take the lower part, to keep the test quick.
+void expect_the_reference_for(const std::vector<std::uint32_t>& numbers) {
+    for (const std::uint32_t n : numbers) {
+        if (n != 0 && n < (1U << 26)) {
+            expect_every_width_gives(n, listed_by_pairs(n));
+        } else if (n != 0) {
+            ASSERT_EQ(listed(n), listed_by_pairs(n)) << "n = " << n;
+        }
+    }
+}
+
 TEST(ListDivisors, AgreesWithTheReferenceAcrossTheRange) {
     std::vector<std::uint32_t> numbers = {4294967291U,
                                           4294967279U,
@@ -146,18 +158,16 @@ TEST(ListDivisors, AgreesWithTheReferenceAcrossTheRange) {
     for (int i = 0; i < 100; ++i) {
         numbers.push_back(random());
     }
+    expect_the_reference_for(numbers);
+}
+
+TEST(ListDivisors, AgreesWithTheReferenceAtEveryMagnitude) {
+    std::vector<std::uint32_t> numbers;
+    std::mt19937 random(54321);
     for (int i = 0; i < 2000; ++i) {
-        numbers.push_back(random() >> (i % 32)); // every magnitude alike
+        numbers.push_back(random() >> (i % 32));
     }
-    for (const std::uint32_t n : numbers) {
-        // The narrower widths share all but the innermost scan with the widest, which covers
-        // the whole range; they take the lower part, to keep the test quick.
-        if (n != 0 && n < (1U << 26)) {
-            expect_every_width_gives(n, listed_by_pairs(n));
-        } else if (n != 0) {
-            ASSERT_EQ(listed(n), listed_by_pairs(n)) << "n = " << n;
-        }
-    }
+    expect_the_reference_for(numbers);
 }
 
 TEST(ListDivisors, FindsAllDivisorsOfAHighlyCompositeNumber) {

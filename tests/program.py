@@ -1,12 +1,15 @@
 """Shared helpers for running the built program in the end-to-end tests."""
 
 import os
+import shlex
 import subprocess
 
 PROGRAM = os.environ.get("TEILERMENGE", "")
 # Set when PROGRAM is the Windows build, run under Wine; its line ends are CR LF.
 WINE = os.environ.get("WINE", "")
-COMMAND = [WINE, PROGRAM] if WINE else [PROGRAM]
+# Set when PROGRAM is built for another processor, to the command that emulates it.
+EMULATOR = shlex.split(os.environ.get("EMULATOR", ""))
+COMMAND = [WINE, PROGRAM] if WINE else [*EMULATOR, PROGRAM]
 LINE_END = b"\r\n" if WINE else b"\n"
 PEAK_MEMORY = os.environ.get("PEAK_MEMORY", "")
 SANITIZED = os.environ.get("SANITIZED", "OFF") == "ON"

@@ -14,7 +14,7 @@ import sys
 import termios
 import time
 
-from program import PROGRAM
+from program import COMMAND
 
 
 def default_signals():
@@ -46,7 +46,7 @@ def main():
     terminal = os.open("/dev/tty", os.O_RDWR)
     before = termios.tcgetattr(terminal)
     stdin = open(stdin_path, "rb") if stdin_path else None
-    with subprocess.Popen([PROGRAM], stdin=stdin, preexec_fn=default_signals) as program:
+    with subprocess.Popen(COMMAND, stdin=stdin, preexec_fn=default_signals) as program:
         with open(report_path + ".pid", "w", encoding="ascii") as pid_file:
             pid_file.write(str(program.pid))
         program.wait()

@@ -7,7 +7,7 @@ import tempfile
 import unittest
 import zipfile
 
-from program import END, dialog, run_without_terminal
+from program import EMULATOR, END, dialog, run_without_terminal
 
 BUILD_DIR = os.environ.get("BUILD_DIR", "")
 PACKAGE = os.environ.get("PACKAGE", "")
@@ -29,7 +29,7 @@ class InstallAndDebianPackage(unittest.TestCase):
             self.assertTrue(
                 os.path.isfile(os.path.join(prefix, "share/man/man1/teilermenge.1.gz")))
             program = os.path.join(prefix, "bin/teilermenge")
-            result = run_without_terminal(b"6\n0\n", command=[program])
+            result = run_without_terminal(b"6\n0\n", command=[*EMULATOR, program])
             self.assertEqual(result.stdout, dialog(b" 1 2 3 6", farewell=END))
             self.assertEqual(result.returncode, 0)
 

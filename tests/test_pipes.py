@@ -8,7 +8,7 @@ import subprocess
 import threading
 import unittest
 
-from program import (BAD_INPUT, COMMAND, END, HEADING, LINE_END, PEAK_MEMORY, PROGRAM, PROMPT,
+from program import (BAD_INPUT, COMMAND, EMULATOR, END, HEADING, LINE_END, PEAK_MEMORY, PROMPT,
                      SANITIZED, START, dialog, run_without_terminal)
 
 
@@ -67,9 +67,10 @@ MIB = 1024 * 1024
 
 def run_measured(stdin_bytes):
     """Runs the program on the input through a pipe; returns its output, its exit status and
-    its peak resident memory in KiB."""
+    its peak resident memory in KiB (None under an emulator, whose own memory would count)."""
     read_end, write_end = os.pipe()
-    with subprocess.Popen([PEAK_MEMORY, PROGRAM], stdin=read_end, stdout=subprocess.PIPE,
+    measured = not EMULATOR
+    with subprocess.Popen([PEAK_MEMORY, *COMMAND] if measured else COMMAND, stdin=read_end, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, start_new_session=True) as program:
         os.close(read_end)
 
@@ -84,7 +85,7 @@ def run_measured(stdin_bytes):
         feeder.start()
         out, report = program.communicate()
         feeder.join()
-        return out, program.returncode, int(report.split()[1])
+        return out, program.returncode, int(report.split()[1]) if measured else None
 
 
 class OutputFaults(unittest.TestCase):
@@ -93,14 +94,14 @@ class OutputFaults(unittest.TestCase):
     WRITE_ERROR = b"teilermenge: Fehler beim Schreiben der Ausgabe\n"
 
     def test_closed_standard_output(self):
-        result = subprocess.run([PROGRAM], input=b"6\n0\n", stderr=subprocess.PIPE,
+        result = subprocess.run(COMMAND, input=b"6\n0\n", stderr=subprocess.PIPE,
                                 preexec_fn=lambda: os.close(1), start_new_session=True,
                                 timeout=20, check=False)
         self.assertEqual((result.returncode, result.stderr), (1, self.WRITE_ERROR))
 
     def test_full_device(self):
         with open("/dev/full", "wb") as full:
-            result = subprocess.run([PROGRAM], input=b"6\n" * 1000 + b"0\n", stdout=full,
+            result = subprocess.run(COMMAND, input=b"6\n" * 1000 + b"0\n", stdout=full,
                                     stderr=subprocess.PIPE, start_new_session=True,
                                     timeout=20, check=False)
         self.assertEqual((result.returncode, result.stderr), (1, self.WRITE_ERROR))
@@ -109,7 +110,7 @@ class OutputFaults(unittest.TestCase):
         for sigpipe, expected in ((signal.SIG_DFL, -signal.SIGPIPE), (signal.SIG_IGN, 1)):
             with self.subTest(sigpipe=sigpipe):
                 with subprocess.Popen(
-                        [PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                        COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                         stderr=subprocess.DEVNULL, start_new_session=True,
                         restore_signals=False,
                         preexec_fn=lambda: signal.signal(signal.SIGPIPE, sigpipe)) as program:
@@ -144,7 +145,7 @@ class LargeInput(unittest.TestCase):
                 if expected is not None:
                     self.assertEqual(out, expected)
                 self.assertEqual(status, 0)
-                if not SANITIZED:  # the sanitizers' own bookkeeping is far larger
+                if peak_kib is not None and not SANITIZED:  # sanitizers keep far more
                     self.assertLess(peak_kib, 8 * 1024)
 
 
