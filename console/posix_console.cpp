@@ -6,26 +6,65 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <poll.h>
 #include <string_view>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-// Long enough for an Escape alone to end the wait without a noticeable delay, and far longer
-// than a terminal ever takes between the bytes of one key.
-constexpr int rest_of_key_timeout_ms = 100;
+// The terminal's read timer counts in tenths of a second. Long enough for an Escape alone to
+// end the wait without a noticeable delay, and far longer than a terminal ever takes between
+// the bytes of one key.
+constexpr cc_t rest_of_key_timeout_tenths = 1;
 
-// Shared with the signal handlers, which must restore the terminal before the process ends.
+// Every signal whose handler touches the terminal: those that end the program, once it has
+// handed the terminal back (at the keyboard Ctrl-C is a key during the wait, so a SIGINT can
+// only come from outside), a stop from outside, and the continuing after any stop. Each
+// handler runs with all of them blocked, and so does the main code whenever it switches the
+// mode: a handler therefore always finds `mode_in_force` telling the truth, and no two
+// switches of mode interleave.
+constexpr std::array caught_signals{SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT};
+std::array<struct sigaction, caught_signals.size()> previous_actions{};
+
+// Shared with the signal handlers, written only while the caught signals are blocked.
 int keyboard = -1;
 termios saved_mode{};
+termios key_mode{};
+termios rest_of_key_mode{};
+// The mode that the wait has put in force, or nullptr before and after it.
+const termios* volatile mode_in_force = nullptr;
 
-constexpr std::array handed_back_signals{SIGTERM, SIGHUP, SIGQUIT};
-std::array<struct sigaction, handed_back_signals.size()> previous_actions{};
+void set_mode(const termios* mode, int when) {
+    tcsetattr(keyboard, when, mode);
+}
 
-bool enter_key_mode() {
-    termios key_mode = saved_mode;
+sigset_t caught_signal_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal_number : caught_signals) {
+        sigaddset(&set, signal_number);
+    }
+    return set;
+}
+
+// Puts a mode in force with no handler able to run in between; nullptr hands the saved mode
+// back, discarding the input still pending, so that no pasted or typed-ahead bytes reach
+// whatever reads the terminal next.
+void switch_mode(const termios* mode) {
+    const sigset_t caught = caught_signal_set();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &caught, &previous);
+    mode_in_force = mode;
+    if (mode != nullptr) {
+        set_mode(mode, TCSANOW);
+    } else {
+        set_mode(&saved_mode, TCSAFLUSH);
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void make_key_modes() {
+    key_mode = saved_mode;
     // A key counts the moment it is pressed, not a line later after Enter.
     key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON);
     // The key is taken, not shown.
@@ -39,62 +78,116 @@ bool enter_key_mode() {
     // One byte is enough to wake the read, with no timer.
     key_mode.c_cc[VMIN] = 1;
     key_mode.c_cc[VTIME] = 0;
-    return tcsetattr(keyboard, TCSANOW, &key_mode) == 0;
+    // Once a key has begun, a read returns with whatever has come within the timer, or with
+    // nothing: the terminal's own timer works on every system, where poll() on a terminal
+    // device does not.
+    rest_of_key_mode = key_mode;
+    rest_of_key_mode.c_cc[VMIN] = 0;
+    rest_of_key_mode.c_cc[VTIME] = rest_of_key_timeout_tenths;
 }
 
-void leave_key_mode() {
-    tcsetattr(keyboard, TCSANOW, &saved_mode);
-}
-
-// The disposition is back to the default on entry (SA_RESETHAND), so the signal raised again
-// ends the process as it would have without us, once the terminal is handed back.
-void hand_back_terminal_and_die(int signal_number) {
-    leave_key_mode();
+// SA_RESETHAND put the default action back on entry, and the signal stays blocked until the
+// handler returns, so raising it again ends the process as it would have without us, once
+// the terminal is handed back.
+void hand_back_terminal_and_end(int signal_number) {
+    const int saved_errno = errno;
+    set_mode(&saved_mode, TCSANOW);
     raise(signal_number);
+    errno = saved_errno;
 }
 
-void catch_ending_signals() {
+// Stopped from outside (Ctrl-Z is a key here): the shell gets the terminal in the mode it
+// gave, and the process stops as the default action would have stopped it.
+void hand_back_terminal_and_stop(int signal_number) {
+    const int saved_errno = errno;
+    set_mode(&saved_mode, TCSANOW);
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours {};
+    sigaction(signal_number, &stop, &ours);
+    sigset_t only_this;
+    sigemptyset(&only_this);
+    sigaddset(&only_this, signal_number);
+    sigprocmask(SIG_UNBLOCK, &only_this, nullptr);
+    raise(signal_number); // stops here; SIGCONT, blocked until we return, takes the mode again
+    sigprocmask(SIG_BLOCK, &only_this, nullptr);
+    sigaction(signal_number, &ours, nullptr);
+    errno = saved_errno;
+}
+
+// Continued after any stop, by us or by the shell (whose own mode may now be in force).
+void take_key_mode_again(int) {
+    const int saved_errno = errno;
+    if (mode_in_force != nullptr) {
+        set_mode(mode_in_force, TCSANOW);
+    }
+    errno = saved_errno;
+}
+
+using signal_handler = void (*)(int);
+
+signal_handler handler_for(int signal_number) {
+    if (signal_number == SIGTSTP) {
+        return hand_back_terminal_and_stop;
+    }
+    if (signal_number == SIGCONT) {
+        return take_key_mode_again;
+    }
+    return hand_back_terminal_and_end;
+}
+
+void catch_signals() {
     struct sigaction action {};
-    action.sa_handler = hand_back_terminal_and_die;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < handed_back_signals.size(); ++i) {
-        sigaction(handed_back_signals[i], &action, &previous_actions[i]);
+    action.sa_mask = caught_signal_set();
+    for (std::size_t i = 0; i < caught_signals.size(); ++i) {
+        const int signal_number = caught_signals[i];
+        sigaction(signal_number, nullptr, &previous_actions[i]);
+        // A signal ignored by whoever started us (nohup, a script) stays ignored.
+        if (previous_actions[i].sa_handler == SIG_IGN) {
+            continue;
+        }
+        action.sa_handler = handler_for(signal_number);
+        // No SA_RESTART: a read that a handler interrupts fails with EINTR and is tried
+        // again in the mode then in force.
+        action.sa_flags = signal_number == SIGTSTP || signal_number == SIGCONT ? 0 : SA_RESETHAND;
+        sigaction(signal_number, &action, nullptr);
     }
 }
 
-void release_ending_signals() {
-    for (std::size_t i = 0; i < handed_back_signals.size(); ++i) {
-        sigaction(handed_back_signals[i], &previous_actions[i], nullptr);
+void release_signals() {
+    for (std::size_t i = 0; i < caught_signals.size(); ++i) {
+        sigaction(caught_signals[i], &previous_actions[i], nullptr);
     }
 }
 
-bool more_bytes_arrive() {
-    pollfd ready{keyboard, POLLIN, 0};
-    int result = 0;
-    do {
-        result = poll(&ready, 1, rest_of_key_timeout_ms);
-    } while (result < 0 && errno == EINTR);
-    return result > 0;
+// Reads bytes of the key; returns how many came, or 0 at the end of the wait: a timer that
+// ran out, a failed read, or a terminal that hung up.
+std::size_t read_more(char* bytes, std::size_t room) {
+    for (;;) {
+        const ssize_t got = read(keyboard, bytes, room);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        return got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
 }
 
 void read_one_key() {
     std::array<char, 64> bytes{};
-    std::size_t count = 0;
-    while (count < bytes.size()) {
-        const ssize_t got = read(keyboard, bytes.data() + count, bytes.size() - count);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return; // a failed read, or a terminal that hung up, ends the wait as well
-        }
-        count += static_cast<std::size_t>(got);
-        // A key that sends several bytes is taken whole, so that none of it is left behind
-        // for whatever reads the terminal next.
-        if (is_whole_key(std::string_view(bytes.data(), count)) || !more_bytes_arrive()) {
+    std::size_t count = read_more(bytes.data(), bytes.size());
+    // A key that sends several bytes is taken whole, so that none of it is left behind for
+    // whatever reads the terminal next.
+    if (count == 0 || is_whole_key(std::string_view(bytes.data(), count))) {
+        return;
+    }
+    switch_mode(&rest_of_key_mode);
+    while (count < bytes.size() && !is_whole_key(std::string_view(bytes.data(), count))) {
+        const std::size_t got = read_more(bytes.data() + count, bytes.size() - count);
+        if (got == 0) {
             return;
         }
+        count += got;
     }
 }
 
@@ -113,12 +206,12 @@ void wait_for_key() {
         return;
     }
     if (tcgetattr(keyboard, &saved_mode) == 0) {
-        catch_ending_signals();
-        if (enter_key_mode()) {
-            read_one_key();
-        }
-        leave_key_mode();
-        release_ending_signals();
+        make_key_modes();
+        catch_signals();
+        switch_mode(&key_mode);
+        read_one_key();
+        switch_mode(nullptr);
+        release_signals();
     }
     close(keyboard);
     keyboard = -1;

@@ -2,6 +2,8 @@
 #include "dialog.hpp"
 #include "divisors/divisors.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <optional>
 
@@ -18,13 +20,32 @@ constexpr const char* write_error_text = "teilermenge: Fehler beim Schreiben der
 
 } // namespace
 
+namespace {
+
+// Once output has failed nobody sees the dialog any more: it stops at once, with the reason
+// on standard error and status 1. errno still holds what the failed write gave.
+bool output_failed() {
+    if (!std::cout.bad()) {
+        return false;
+    }
+    const int reason = errno;
+    std::cerr << write_error_text << ": " << std::strerror(reason) << std::endl;
+    return true;
+}
+
+} // namespace
+
 int run_dialog() {
     std::cout << intro_text << std::endl;
     // The first turn's line end closes this line.
     std::cout << range_text;
     const char* farewell_text = nullptr;
     for (;;) {
-        std::cout << std::endl << prompt_text;
+        // Flushed here rather than by the read, so that a failed write is known before it.
+        std::cout << std::endl << prompt_text << std::flush;
+        if (output_failed()) {
+            return 1;
+        }
         const std::optional<std::uint32_t> number = read_number();
         if (!number) {
             farewell_text = bad_input_text;
@@ -36,16 +57,16 @@ int run_dialog() {
         }
         std::cout << heading_text;
         list_divisors(*number);
+        if (output_failed()) {
+            return 1;
+        }
     }
     // Flushed before the wait, so that the request for a key is seen even when the output
     // goes to a pipe or a file.
     std::cout << farewell_text << std::flush;
-    wait_for_key();
-    // Output that could not be written (a full disk, a closed standard output) must not pass
-    // for a finished dialog.
-    if (std::cout.bad()) {
-        std::cerr << write_error_text << std::endl;
+    if (output_failed()) {
         return 1;
     }
+    wait_for_key();
     return 0;
 }

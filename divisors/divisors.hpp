@@ -5,7 +5,7 @@
 #include <vector>
 
 // Writes " d" for every divisor d of n (1 <= n), in ascending order, each as soon as it is
-// known. No line end follows.
+// known. No line end follows. The search ends early once the stream has failed.
 void list_divisors(std::ostream& out, std::uint32_t n);
 void list_divisors(std::uint32_t n);
 

@@ -199,6 +199,10 @@ void list_divisors_with_width(std::ostream& out, std::uint32_t n, unsigned vecto
                         write_divisor(out, d + i);
                     }
                 }
+                // Nobody sees the rest of a list whose output has failed.
+                if (out.bad()) {
+                    return;
+                }
             }
             if (count == left + 1) {
                 break;

@@ -89,22 +89,29 @@ def run_measured(stdin_bytes):
 
 
 class OutputFaults(unittest.TestCase):
-    """Output that cannot be written ends the program promptly, and not as a success."""
+    """At the first failed write the program stops, with the reason on standard error and
+    status 1: no more reading or searching, no farewell and no key wait."""
 
-    WRITE_ERROR = b"teilermenge: Fehler beim Schreiben der Ausgabe\n"
+    WRITE_ERROR = b"teilermenge: Fehler beim Schreiben der Ausgabe: "
 
     def test_closed_standard_output(self):
         result = subprocess.run(COMMAND, input=b"6\n0\n", stderr=subprocess.PIPE,
                                 preexec_fn=lambda: os.close(1), start_new_session=True,
                                 timeout=20, check=False)
-        self.assertEqual((result.returncode, result.stderr), (1, self.WRITE_ERROR))
+        self.assertEqual((result.returncode, result.stderr),
+                         (1, self.WRITE_ERROR + b"Bad file descriptor\n"))
 
-    def test_full_device(self):
-        with open("/dev/full", "wb") as full:
-            result = subprocess.run(COMMAND, input=b"6\n" * 1000 + b"0\n", stdout=full,
-                                    stderr=subprocess.PIPE, start_new_session=True,
-                                    timeout=20, check=False)
-        self.assertEqual((result.returncode, result.stderr), (1, self.WRITE_ERROR))
+    def test_full_device_with_endless_input(self):
+        with open("/dev/full", "wb") as full, subprocess.Popen(
+                ["yes", "4294967295"], stdout=subprocess.PIPE) as endless:
+            try:
+                result = subprocess.run(COMMAND, stdin=endless.stdout, stdout=full,
+                                        stderr=subprocess.PIPE, start_new_session=True,
+                                        timeout=20, check=False)
+            finally:
+                endless.kill()
+        self.assertEqual((result.returncode, result.stderr),
+                         (1, self.WRITE_ERROR + b"No space left on device\n"))
 
     def test_reader_that_leaves_early(self):
         for sigpipe, expected in ((signal.SIG_DFL, -signal.SIGPIPE), (signal.SIG_IGN, 1)):

@@ -13,7 +13,7 @@ import termios
 import time
 import unittest
 
-from program import BAD_INPUT, END, HEADING, INTRO, PROMPT, RANGE
+from program import BAD_INPUT, EMULATOR, END, HEADING, INTRO, PROMPT, RANGE
 
 CHILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "terminal_child.py")
 
@@ -22,9 +22,11 @@ SCREEN_START = INTRO.replace(b"\n", b"\r\n") + RANGE + b"\r\n" + PROMPT
 
 
 class Terminal:
-    """One run of the program on a new pseudo-terminal, seen from the keyboard and screen."""
+    """One run of the program on a new pseudo-terminal, seen from the keyboard and screen.
+    Every wait has a time limit; one that runs out fails the test with what the screen
+    showed."""
 
-    def __init__(self, stdin_bytes=None):
+    def __init__(self, stdin_bytes=None, job_control=False, background=False, ignore=()):
         self.workdir = tempfile.TemporaryDirectory()
         self.report_path = os.path.join(self.workdir.name, "report.json")
         args = [sys.executable, CHILD, self.report_path]
@@ -32,7 +34,13 @@ class Terminal:
             stdin_path = os.path.join(self.workdir.name, "stdin")
             with open(stdin_path, "wb") as stdin:
                 stdin.write(stdin_bytes)
-            args.append(stdin_path)
+            args += ["--stdin", stdin_path]
+        if job_control:
+            args.append("--job-control")
+        if background:
+            args.append("--background")
+        for name in ignore:
+            args += ["--ignore", name]
         self.screen = b""
         self.reaped = False
         self.pid, self.master = pty.fork()
@@ -66,27 +74,43 @@ class Terminal:
             if select.select([self.master], [], [], deadline - time.monotonic())[0]:
                 if not self.read_some():
                     break
-        return text in self.screen
+        if text not in self.screen:
+            self.fail_with_screen(f"{text!r} did not show")
+        return True
+
+    def mode(self):
+        """The slave's local mode flags, seen through the master."""
+        return termios.tcgetattr(self.master)[3]
 
     def wait_for_key_mode(self, timeout=10):
-        """The slave's mode, seen through the master: canonical input off means the key
-        wait is on."""
+        """Canonical input and echo off mean the key wait is on."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if not termios.tcgetattr(self.master)[3] & termios.ICANON:
+            if not self.mode() & (termios.ICANON | termios.ECHO):
                 return True
             self.read_for(0.01)
-        return False
+        self.fail_with_screen("the key wait did not begin")
+
+    def wait_for_file(self, suffix, timeout=20):
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(self.report_path + suffix):
+            if time.monotonic() > deadline:
+                self.fail_with_screen(f"no {suffix} file")
+            self.read_for(0.01)
+        with open(self.report_path + suffix, encoding="ascii") as file:
+            return file.read()
 
     def program_pid(self):
-        with open(self.report_path + ".pid", encoding="ascii") as pid_file:
-            return int(pid_file.read())
+        return int(self.wait_for_file(".pid"))
+
+    def stops(self):
+        """What the shell saw at each stop of the program, once there was one."""
+        return json.loads(self.wait_for_file(".stopped"))
 
     def program_ended_at(self):
         """When the program ended, on the monotonic clock that all processes share."""
         self.finish_reading()
-        with open(self.report_path + ".ended", encoding="ascii") as ended:
-            return float(ended.read())
+        return float(self.wait_for_file(".ended"))
 
     def is_running(self):
         if not self.reaped:
@@ -101,14 +125,34 @@ class Terminal:
                 break
 
     def finish(self, timeout=20):
+        deadline = time.monotonic() + timeout
         self.finish_reading(timeout)
-        if not self.reaped:
-            os.waitpid(self.pid, 0)
+        while self.is_running():
+            if time.monotonic() > deadline:
+                self.fail_with_screen("the program did not end")
+            time.sleep(0.01)
         os.close(self.master)
         with open(self.report_path, encoding="ascii") as report:
             result = json.load(report)
         self.workdir.cleanup()
         return result
+
+    def fail_with_screen(self, what):
+        self.read_for(0.1)
+        for pid in (self.pid, self.program_pid_if_known()):
+            if pid:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+        raise AssertionError(f"{what}; the screen showed: {self.screen!r}")
+
+    def program_pid_if_known(self):
+        try:
+            with open(self.report_path + ".pid", encoding="ascii") as pid_file:
+                return int(pid_file.read())
+        except (OSError, ValueError):
+            return None
 
 
 class DialogOnTerminal(unittest.TestCase):
@@ -186,13 +230,78 @@ class DialogOnTerminal(unittest.TestCase):
         self.assertLess(ended_at - pressed, 0.5)
 
     def test_ending_signals_during_the_key_wait_hand_the_terminal_back(self):
-        for ending in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+        # At the keyboard Ctrl-C is a key during the wait; a SIGINT comes from outside.
+        for ending in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGINT):
             with self.subTest(ending.name):
                 term = Terminal(stdin_bytes=b"0\n")
                 self.assertTrue(term.wait_for_key_mode())
                 os.kill(term.program_pid(), ending)
                 report = term.finish()
                 self.assertEqual(report, {"status": -ending, "mode_restored": True, "left": ""})
+
+    def test_signal_ignored_at_start_stays_ignored(self):
+        term = Terminal(stdin_bytes=b"0\n", ignore=["SIGHUP"])  # as under nohup
+        term.wait_for_key_mode()
+        os.kill(term.program_pid(), signal.SIGHUP)
+        term.read_for(0.3)
+        self.assertTrue(term.is_running(), term.screen)
+        term.type(b"k")
+        self.assertEqual(term.finish(), {"status": 0, "mode_restored": True, "left": ""})
+
+    def assert_continued_wait_takes_one_key(self, term, stop_signal):
+        """After the shell's `fg`: the key mode is back, and one key without Enter ends the
+        wait, unseen, with the terminal handed back as it was."""
+        [stop] = term.stops()
+        self.assertTrue(stop["mode_as_before"], "the shell must get its own mode back")
+        if not EMULATOR:  # an emulator may stop itself by another stop signal
+            self.assertEqual(stop["signal"], stop_signal)
+        term.wait_for_key_mode()
+        shown = term.screen
+        term.type(b"z")
+        report = term.finish()
+        self.assertEqual(term.screen, shown, "the key must not be echoed")
+        self.assertEqual(report["status"], 0)
+        self.assertTrue(report["mode_restored"])
+        self.assertEqual(report["left"], "")
+
+    def test_stopped_during_the_wait_and_continued(self):
+        term = Terminal(stdin_bytes=b"0\n", job_control=True)
+        term.wait_for_key_mode()
+        os.kill(term.program_pid(), signal.SIGTSTP)
+        self.assert_continued_wait_takes_one_key(term, signal.SIGTSTP)
+
+    def test_started_in_the_background_then_brought_to_the_foreground(self):
+        term = Terminal(stdin_bytes=b"0\n", job_control=True, background=True)
+        # It stops when it asks for the terminal's mode, until the shell's `fg`.
+        self.assert_continued_wait_takes_one_key(term, signal.SIGTTOU)
+
+    def test_pasted_lines_do_not_outlive_the_program(self):
+        term = Terminal()
+        term.wait_for_screen(PROMPT)
+        term.type(b"abc\r" + b"".join(b"echo line %d\r" % i for i in range(12)))
+        term.wait_for_screen(BAD_INPUT)
+        report = term.finish()
+        self.assertEqual(report, {"status": 0, "mode_restored": True, "left": ""})
+
+    def test_divisors_show_while_the_search_goes_on(self):
+        # A prime's list is " 1", a whole search, then the prime itself. Held back in a
+        # buffer, " 1" would only ever show together with the rest of the line.
+        prime = b"4294967291"
+        term = Terminal()
+        term.wait_for_screen(PROMPT)
+        term.type(b" ".join([prime] * 10) + b" 0\r")
+        partial_line = HEADING + b" 1"
+        seen_partial = False
+        deadline = time.monotonic() + 60
+        while END not in term.screen and time.monotonic() < deadline:
+            if select.select([term.master], [], [], 1)[0] and not term.read_some():
+                break
+            seen_partial |= term.screen.endswith(partial_line)
+        term.wait_for_key_mode()
+        term.type(b"q")
+        self.assertEqual(term.finish()["status"], 0)
+        self.assertEqual(term.screen.count(partial_line + b" " + prime), 10, term.screen)
+        self.assertTrue(seen_partial, "no divisor showed before its line was complete")
 
     def test_ctrl_c_at_the_prompt_interrupts(self):
         term = Terminal()
