@@ -1,5 +1,6 @@
 """Installing and packaging: the installed program works, the manual page renders cleanly,
-and the packages carry what they should."""
+the packages carry what they should and lintian accepts the Debian package, and a packager's
+build from the sources alone works."""
 
 import os
 import subprocess
@@ -10,28 +11,39 @@ import zipfile
 from program import EMULATOR, END, dialog, run_without_terminal
 
 BUILD_DIR = os.environ.get("BUILD_DIR", "")
+SOURCE_DIR = os.environ.get("SOURCE_DIR", "")
 PACKAGE = os.environ.get("PACKAGE", "")
+DEB_ARCHITECTURE = os.environ.get("DEB_ARCHITECTURE", "")
+PACKAGER_BUILD = os.environ.get("PACKAGER_BUILD", "OFF") == "ON"
+
+INSTALLED_FILES = ["bin/teilermenge", "share/man/man1/teilermenge.1.gz",
+                   "share/doc/teilermenge/copyright", "share/doc/teilermenge/changelog.gz"]
 
 
 def run(*command, **kwargs):
     return subprocess.run(command, check=True, capture_output=True, **kwargs)
 
 
+def installed_program_runs(test, prefix):
+    for name in INSTALLED_FILES:
+        test.assertTrue(os.path.isfile(os.path.join(prefix, name)), name)
+    program = os.path.join(prefix, "bin/teilermenge")
+    result = run_without_terminal(b"6\n0\n", command=[*EMULATOR, program])
+    test.assertEqual(result.stdout, dialog(b" 1 2 3 6", farewell=END))
+    test.assertEqual(result.returncode, 0)
+
+
 @unittest.skipUnless(PACKAGE == "DEB", "the Debian package and manual page are built on Linux")
 class InstallAndDebianPackage(unittest.TestCase):
     def test_manual_page_renders_without_a_warning(self):
-        result = run("groff", "-man", "-ww", "-z", os.environ["MANUAL_PAGE"])
+        result = run("groff", "-man", "-ww", "-z",
+                     os.path.join(BUILD_DIR, "packaging/teilermenge.1"))
         self.assertEqual(result.stderr, b"")
 
     def test_installed_program_runs(self):
         with tempfile.TemporaryDirectory() as prefix:
             run("cmake", "--install", BUILD_DIR, "--prefix", prefix)
-            self.assertTrue(
-                os.path.isfile(os.path.join(prefix, "share/man/man1/teilermenge.1.gz")))
-            program = os.path.join(prefix, "bin/teilermenge")
-            result = run_without_terminal(b"6\n0\n", command=[*EMULATOR, program])
-            self.assertEqual(result.stdout, dialog(b" 1 2 3 6", farewell=END))
-            self.assertEqual(result.returncode, 0)
+            installed_program_runs(self, prefix)
 
     def test_debian_package(self):
         with tempfile.TemporaryDirectory() as out:
@@ -40,26 +52,53 @@ class InstallAndDebianPackage(unittest.TestCase):
             [package] = [name for name in os.listdir(out) if name.endswith(".deb")]
             package = os.path.join(out, package)
             contents = run("dpkg-deb", "-c", package).stdout.decode()
-            self.assertIn("./usr/bin/teilermenge", contents)
-            self.assertIn("./usr/share/man/man1/teilermenge.1.gz", contents)
+            for name in INSTALLED_FILES:
+                self.assertIn("./usr/" + name, contents)
             fields = {field: run("dpkg-deb", "-f", package, field).stdout.decode().strip()
-                      for field in ("Package", "Section", "Depends")}
+                      for field in ("Package", "Section", "Depends", "Architecture")}
             self.assertEqual(fields["Package"], "teilermenge")
             self.assertEqual(fields["Section"], "math")
             self.assertIn("libc6", fields["Depends"])
+            architecture = DEB_ARCHITECTURE or run(
+                "dpkg", "--print-architecture").stdout.decode().strip()
+            self.assertEqual(fields["Architecture"], architecture)
+            lintian = subprocess.run(["lintian", "--no-cfg", package], capture_output=True,
+                                     text=True, check=False)
+            complaints = [line for line in lintian.stdout.splitlines()
+                          if line.startswith(("E:", "W:"))]
+            self.assertEqual(complaints, [], lintian.stdout + lintian.stderr)
+
+
+@unittest.skipUnless(PACKAGER_BUILD, "a packager's build is made once, beside the g++ build")
+class PackagerBuild(unittest.TestCase):
+    def test_sources_alone_build_and_install(self):
+        """As a distribution builds: no presets, so no warnings as errors, no test tools."""
+        with tempfile.TemporaryDirectory() as build, tempfile.TemporaryDirectory() as root:
+            run("cmake", "-S", SOURCE_DIR, "-B", build, "-DBUILD_TESTING=OFF",
+                "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON", "-DCMAKE_INSTALL_PREFIX=/usr")
+            run("cmake", "--build", build, "--parallel", "2")
+            run("cmake", "--install", build, env={**os.environ, "DESTDIR": root})
+            installed_program_runs(self, os.path.join(root, "usr"))
+
+    def test_default_configuration_without_test_tools(self):
+        with tempfile.TemporaryDirectory() as build:
+            result = run("cmake", "-S", SOURCE_DIR, "-B", build,
+                         "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON")
+            self.assertIn(b"GoogleTest is missing", result.stderr)
 
 
 @unittest.skipUnless(PACKAGE == "ZIP", "the ZIP package is built for Windows")
 class PackageZip(unittest.TestCase):
-    def test_zip_carries_the_program_and_the_readme(self):
+    def test_zip_carries_the_program_the_readme_and_the_license(self):
         with tempfile.TemporaryDirectory() as out:
             run("cpack", "-G", "ZIP", "-B", out, "--config",
                 os.path.join(BUILD_DIR, "CPackConfig.cmake"))
             [package] = [name for name in os.listdir(out) if name.endswith(".zip")]
+            self.assertEqual(package, "teilermenge-1.0.0-windows-x86_64.zip")
             with zipfile.ZipFile(os.path.join(out, package)) as archive:
-                names = [os.path.basename(name) for name in archive.namelist()]
-            self.assertIn("teilermenge.exe", names)
-            self.assertIn("README.md", names)
+                names = [os.path.basename(name) for name in archive.namelist()
+                         if not name.endswith("/")]
+            self.assertEqual(sorted(names), ["LICENSE", "README.md", "teilermenge.exe"])
 
 
 if __name__ == "__main__":

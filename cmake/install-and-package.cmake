@@ -1,0 +1,79 @@
+# What an install puts where, and the packages CPack makes of it: a Debian package on Linux,
+# a ZIP for Windows, a tarball elsewhere.
+include(GNUInstallDirs)
+
+set(TEILERMENGE_MAINTAINER "teilermenge maintainers <maintainers@teilermenge.invalid>"
+    CACHE STRING "Maintainer named in the Debian package")
+
+install(TARGETS teilermenge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(WIN32)
+  install(FILES README.md LICENSE DESTINATION .)
+else()
+  # Compressed, as Debian keeps manual pages and changelogs, without a time stamp.
+  set(packaging_dir ${PROJECT_BINARY_DIR}/packaging)
+  configure_file(doc/teilermenge.1.in ${packaging_dir}/teilermenge.1 @ONLY)
+  configure_file(packaging/changelog.in ${packaging_dir}/changelog @ONLY)
+  foreach(name teilermenge.1 changelog)
+    add_custom_command(OUTPUT ${packaging_dir}/${name}.gz
+      COMMAND gzip -9nc ${packaging_dir}/${name} > ${packaging_dir}/${name}.gz
+      DEPENDS ${packaging_dir}/${name} VERBATIM)
+  endforeach()
+  add_custom_target(compressed_docs ALL
+    DEPENDS ${packaging_dir}/teilermenge.1.gz ${packaging_dir}/changelog.gz)
+  install(FILES ${packaging_dir}/teilermenge.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  # The machine-readable copyright file that Debian asks for, holding LICENSE's terms.
+  file(READ LICENSE license_text)
+  string(REGEX REPLACE "^MIT License\n\n" "" license_terms "${license_text}")
+  string(REGEX REPLACE "\n$" "" license_terms "${license_terms}")
+  string(REPLACE "\n\n" "\n.\n" license_terms "${license_terms}")
+  string(REPLACE "\n" "\n " license_terms "${license_terms}")
+  file(WRITE ${packaging_dir}/copyright
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+    "Upstream-Name: teilermenge\n\n"
+    "Files: *\n"
+    "Copyright: 2026 the teilermenge authors\n"
+    "License: Expat\n"
+    " ${license_terms}\n")
+  install(FILES ${packaging_dir}/copyright ${packaging_dir}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+set(CPACK_PACKAGE_NAME teilermenge)
+set(CPACK_PACKAGE_VENDOR "teilermenge")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "lists the divisor set of natural numbers, in German")
+# Lines short enough for the package's extended description.
+set(CPACK_PACKAGE_DESCRIPTION [[
+teilermenge asks for one natural number after another, up to 4294967295,
+and writes the divisor set (Teilermenge) of each: every divisor in
+ascending order on one line, each the moment it is found. It talks German.
+Das Programm gibt die Teilermenge jeder eingegebenen natuerlichen Zahl aus,
+bis 0 eingegeben wird, und wartet zum Schluss auf einen Tastendruck.]])
+set(CPACK_PACKAGE_CONTACT "${TEILERMENGE_MAINTAINER}")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" target_processor)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME teilermenge-${PROJECT_VERSION}-windows-${target_processor})
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION math)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TEILERMENGE_MAINTAINER}")
+  if(CMAKE_CROSSCOMPILING)
+    # dpkg-shlibdeps asks the host's package database, which knows no libraries of the
+    # target. The program asks the same symbol versions of these three on every Debian
+    # architecture (objdump -T), so they are stated here as the native build finds them.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 5)")
+    if(target_processor STREQUAL "aarch64")
+      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+    endif()
+  else()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  endif()
+else()
+  set(CPACK_GENERATOR TGZ)
+endif()
+include(CPack)
