@@ -1,16 +1,18 @@
 // The divisor search against the plain loop of one remainder per candidate, for each vector
-// width this processor runs. The output goes to a stream that discards it.
+// width this processor runs.
 #include "divisors/divisors.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <fstream>
 #include <ostream>
 #include <string>
 
 namespace {
 
+// A stream that takes the divisors and stays good: the search stops early on a failed one.
 std::ostream& discarded() {
-    static std::ostream sink(nullptr);
+    static std::ofstream sink("/dev/null");
     return sink;
 }
 
