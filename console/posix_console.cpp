@@ -26,7 +26,8 @@ constexpr cc_t rest_of_key_timeout_tenths = 1;
 constexpr std::array caught_signals{SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT};
 std::array<struct sigaction, caught_signals.size()> previous_actions{};
 
-// Shared with the signal handlers, written only while the caught signals are blocked.
+// Shared with the signal handlers: written before they are installed, or while the caught
+// signals are blocked.
 int keyboard = -1;
 termios saved_mode{};
 termios key_mode{};
