@@ -18,10 +18,6 @@ constexpr const char* bad_input_text = "Falsche Eingabe! Druecken Sie eine belie
 constexpr const char* end_text = "Programm beendet! Druecken Sie eine beliebige Taste.";
 constexpr const char* write_error_text = "teilermenge: Fehler beim Schreiben der Ausgabe";
 
-} // namespace
-
-namespace {
-
 // Once output has failed nobody sees the dialog any more: it stops at once, with the reason
 // on standard error and status 1. errno still holds what the failed write gave.
 bool output_failed() {
