@@ -35,8 +35,11 @@ else()
     "Copyright: 2026 the teilermenge authors\n"
     "License: Expat\n"
     " ${license_terms}\n")
+  # Debian's own files go into the Debian package only; a plain install gets the license as
+  # it stands, which the Debian package carries as its copyright file instead.
   install(FILES ${packaging_dir}/copyright ${packaging_dir}/changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
 endif()
 
 set(CPACK_PACKAGE_NAME teilermenge)
@@ -62,6 +65,10 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION math)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TEILERMENGE_MAINTAINER}")
+  # One package of everything but the plain license file, with Debian's own files added.
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+      "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+      "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
   if(CMAKE_CROSSCOMPILING)
     # dpkg-shlibdeps asks the host's package database, which knows no libraries of the
     # target. The program asks the same symbol versions of these three on every Debian

@@ -192,6 +192,22 @@ void read_one_key() {
     }
 }
 
+// Started in the background, the program must not take the terminal's mode before the shell
+// hands the terminal over: until then the shell's line editor has its own mode in force, and
+// saving that one would hand it back at the end. tcdrain changes nothing, yet a background job
+// may no more call it than change the mode: the kernel stops the job by SIGTTOU until the
+// shell's `fg`, then restarts the call. It fails with EIO when no shell is left to continue the
+// job (an orphaned process group), and passes at once where whoever started us lets background
+// jobs use the terminal (SIGTTOU ignored or blocked).
+bool wait_until_in_foreground() {
+    while (tcdrain(keyboard) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void show_output_at_once_on_console() {
@@ -206,7 +222,7 @@ void wait_for_key() {
     if (keyboard < 0) {
         return;
     }
-    if (tcgetattr(keyboard, &saved_mode) == 0) {
+    if (wait_until_in_foreground() && tcgetattr(keyboard, &saved_mode) == 0) {
         make_key_modes();
         catch_signals();
         switch_mode(&key_mode);

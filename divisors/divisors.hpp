@@ -13,7 +13,11 @@ void list_divisors(std::uint32_t n);
 void list_divisors_plainly(std::ostream& out, std::uint32_t n);
 
 // The vector widths in bits that the search can use on this processor, widest first (32 is
-// one candidate at a time), and the search with a given one of them: for tests and
-// benchmarks, which try each. The output is the same with every width.
+// one candidate at a time), the one list_divisors takes, and the search with a given one of
+// them: for tests and benchmarks, which try each. The output is the same with every width.
 const std::vector<unsigned>& usable_vector_widths();
+unsigned chosen_vector_width();
 void list_divisors_with_width(std::ostream& out, std::uint32_t n, unsigned vector_bits);
+
+// Candidates checked between two chances to write a divisor: a few microseconds of work.
+constexpr std::uint32_t search_block_size = 1U << 16;

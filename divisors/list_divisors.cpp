@@ -8,9 +8,6 @@
 
 namespace {
 
-// Candidates checked between two chances to write a divisor: a few microseconds of work.
-constexpr std::uint32_t block_size = 1U << 16;
-
 bool any_remainder_is_zero_plainly(std::uint32_t first, std::uint32_t step, std::uint32_t from,
                                    std::uint32_t count) {
     bool found = false;
@@ -192,7 +189,7 @@ void list_divisors_with_width(std::ostream& out, std::uint32_t n, unsigned vecto
         std::uint32_t remainder = n - q * d;
         for (;;) {
             const std::uint32_t left = run_end - d;
-            const std::uint32_t count = left < block_size ? left + 1 : block_size;
+            const std::uint32_t count = left < search_block_size ? left + 1 : search_block_size;
             if (any_remainder_is_zero(remainder, q, count)) {
                 for (std::uint32_t i = 0; i < count; ++i) {
                     if (remainder - i * q == 0) {
@@ -231,12 +228,16 @@ const std::vector<unsigned>& usable_vector_widths() {
     return usable;
 }
 
+unsigned chosen_vector_width() {
+    static const unsigned widest = usable_vector_widths().front();
+    return widest;
+}
+
 void list_divisors(std::ostream& out, std::uint32_t n) {
 #ifdef TEILERMENGE_PLAIN_SEARCH
     list_divisors_plainly(out, n);
 #else
-    static const unsigned widest = usable_vector_widths().front();
-    list_divisors_with_width(out, n, widest);
+    list_divisors_with_width(out, n, chosen_vector_width());
 #endif
 }
 

@@ -1,6 +1,9 @@
 #include "divisors/divisors.hpp"
 
 #include <algorithm>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
@@ -71,10 +74,43 @@ TEST(ListDivisors, WritesEachDivisorAfterOneSpaceInAscendingOrder) {
     }
 }
 
-TEST(ListDivisors, CanUseTheBaselineWidths) {
-    const std::vector<unsigned>& widths = usable_vector_widths();
-    EXPECT_NE(std::find(widths.begin(), widths.end(), 32U), widths.end());
-    EXPECT_TRUE(std::is_sorted(widths.rbegin(), widths.rend()));
+// The widths this processor can run, from what it says of itself, asked here apart from the
+// search's own choice; empty where the test knows no way to ask.
+std::vector<unsigned> widths_the_processor_has() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    __cpuid(1, eax, ebx, ecx, edx);
+    const bool os_saves_vectors = (ecx & bit_OSXSAVE) != 0;
+    unsigned saved_state = 0; // XCR0: which registers the system saves and restores
+    if (os_saves_vectors) {
+        unsigned high = 0;
+        __asm__("xgetbv" : "=a"(saved_state), "=d"(high) : "c"(0));
+    }
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    std::vector<unsigned> widths;
+    constexpr unsigned sse_avx = 0x6, sse_avx_opmask_zmm = 0xE6;
+    if ((ebx & bit_AVX512F) != 0 && (saved_state & sse_avx_opmask_zmm) == sse_avx_opmask_zmm) {
+        widths.push_back(512);
+    }
+    if ((ebx & bit_AVX2) != 0 && (saved_state & sse_avx) == sse_avx) {
+        widths.push_back(256);
+    }
+    widths.insert(widths.end(), {128, 32}); // SSE2 is part of every x86-64 processor
+    return widths;
+#elif defined(__aarch64__)
+    return {128, 32}; // NEON is part of every ARM64 processor
+#else
+    return {};
+#endif
+}
+
+TEST(ListDivisors, SearchesWithTheWidestWidthTheProcessorHas) {
+    const std::vector<unsigned> expected = widths_the_processor_has();
+    if (expected.empty()) {
+        GTEST_SKIP() << "no way known here to ask this processor for its vector units";
+    }
+    EXPECT_EQ(usable_vector_widths(), expected);
+    EXPECT_EQ(chosen_vector_width(), expected.front());
 }
 
 TEST(ListDivisorsPlainly, AgreesWithTheKnownLists) {
@@ -117,9 +153,11 @@ TEST(ListDivisors, AgreesWithThePlainLoopUpToOneHundredThousand) {
 }
 
 // The search works in rows of vector lanes and in blocks of candidates; these n put the
-// ends of long runs on and next to those boundaries.
+// ends of long runs (the last run, of quotient 1, is n - n / 2 long) on and next to those
+// boundaries.
 TEST(ListDivisors, AgreesWithThePlainLoopAroundBlockBoundaries) {
-    for (const std::uint32_t centre : {1U << 17, 1U << 18, 3U << 17, 5U << 16, 1U << 20}) {
+    constexpr std::uint32_t block = search_block_size;
+    for (const std::uint32_t centre : {2 * block, 4 * block, 6 * block, 5 * block, 16 * block}) {
         for (std::uint32_t n = centre - 130; n <= centre + 130; ++n) {
             expect_every_width_gives(n, listed_plainly(n));
         }

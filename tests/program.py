@@ -3,6 +3,7 @@
 import os
 import shlex
 import subprocess
+import time
 
 PROGRAM = os.environ.get("TEILERMENGE", "")
 # Set when PROGRAM is the Windows build, run under Wine; its line ends are CR LF.
@@ -11,7 +12,8 @@ WINE = os.environ.get("WINE", "")
 EMULATOR = shlex.split(os.environ.get("EMULATOR", ""))
 COMMAND = [WINE, PROGRAM] if WINE else [*EMULATOR, PROGRAM]
 LINE_END = b"\r\n" if WINE else b"\n"
-PEAK_MEMORY = os.environ.get("PEAK_MEMORY", "")
+# GNU time, where the release checks measure peak memory with it.
+GNU_TIME = os.environ.get("GNU_TIME", "")
 SANITIZED = os.environ.get("SANITIZED", "OFF") == "ON"
 
 INTRO = b"Programm gibt die Teilermenge einer natuerlichen Zahl aus." + LINE_END
@@ -43,3 +45,19 @@ def run_without_terminal(stdin_bytes, args=(), command=None, **kwargs):
         timeout=kwargs.pop("timeout", 60),
         **kwargs,
     )
+
+
+def wait_until(done, timeout, progress, failure=None):
+    """The one wait of every test: calls progress(seconds) (reading a screen or a pipe, or
+    sleeping; never longer than it is given) until done() holds, and returns True. When the
+    time runs out it raises AssertionError with failure(), or returns False if there is no
+    failure, which makes it a pause that keeps doing progress."""
+    deadline = time.monotonic() + timeout
+    while not done():
+        left = deadline - time.monotonic()
+        if left <= 0:
+            if failure is None:
+                return False
+            raise AssertionError(failure())
+        progress(min(left, 0.05))
+    return True

@@ -43,6 +43,7 @@ std::vector<read_case> read_cases() {
         {"010\n", 10, "\n"},
         {"6 10\n", 6, " 10\n"},
         {"4294967296\n", failure, ""},
+        {"42949672950\n", failure, ""},
         {"-4294967296\n", failure, ""},
         {std::string(99, '9') + "\n", failure, ""},
         {"abc\n", failure, ""},

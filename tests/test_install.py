@@ -3,7 +3,10 @@ the packages carry what they should and lintian accepts the Debian package, and 
 build from the sources alone works."""
 
 import os
+import re
+import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 import zipfile
@@ -15,9 +18,14 @@ SOURCE_DIR = os.environ.get("SOURCE_DIR", "")
 PACKAGE = os.environ.get("PACKAGE", "")
 DEB_ARCHITECTURE = os.environ.get("DEB_ARCHITECTURE", "")
 PACKAGER_BUILD = os.environ.get("PACKAGER_BUILD", "OFF") == "ON"
+VERSION = os.environ.get("VERSION", "")
 
-INSTALLED_FILES = ["bin/teilermenge", "share/man/man1/teilermenge.1.gz",
-                   "share/doc/teilermenge/copyright", "share/doc/teilermenge/changelog.gz"]
+INSTALLED_FILES = ["bin/teilermenge", "share/man/man1/teilermenge.1.gz"]
+# Debian keeps the license as its copyright file, beside a changelog of its own format.
+PLAIN_INSTALL_ONLY = ["share/doc/teilermenge/LICENSE"]
+DEBIAN_PACKAGE_ONLY = ["share/doc/teilermenge/copyright", "share/doc/teilermenge/changelog.gz"]
+# Tools that only the release checks use; a packager's machine may lack every one of them.
+RELEASE_TOOLS = re.compile(r"lintian|dpkg-deb|dpkg-shlibdeps|time|wine.*|qemu-.*")
 
 
 def run(*command, **kwargs):
@@ -25,8 +33,10 @@ def run(*command, **kwargs):
 
 
 def installed_program_runs(test, prefix):
-    for name in INSTALLED_FILES:
+    for name in INSTALLED_FILES + PLAIN_INSTALL_ONLY:
         test.assertTrue(os.path.isfile(os.path.join(prefix, name)), name)
+    for name in DEBIAN_PACKAGE_ONLY:
+        test.assertFalse(os.path.exists(os.path.join(prefix, name)), name)
     program = os.path.join(prefix, "bin/teilermenge")
     result = run_without_terminal(b"6\n0\n", command=[*EMULATOR, program])
     test.assertEqual(result.stdout, dialog(b" 1 2 3 6", farewell=END))
@@ -52,8 +62,10 @@ class InstallAndDebianPackage(unittest.TestCase):
             [package] = [name for name in os.listdir(out) if name.endswith(".deb")]
             package = os.path.join(out, package)
             contents = run("dpkg-deb", "-c", package).stdout.decode()
-            for name in INSTALLED_FILES:
+            for name in INSTALLED_FILES + DEBIAN_PACKAGE_ONLY:
                 self.assertIn("./usr/" + name, contents)
+            for name in PLAIN_INSTALL_ONLY:
+                self.assertNotIn("./usr/" + name, contents)
             fields = {field: run("dpkg-deb", "-f", package, field).stdout.decode().strip()
                       for field in ("Package", "Section", "Depends", "Architecture")}
             self.assertEqual(fields["Package"], "teilermenge")
@@ -67,6 +79,26 @@ class InstallAndDebianPackage(unittest.TestCase):
             complaints = [line for line in lintian.stdout.splitlines()
                           if line.startswith(("E:", "W:"))]
             self.assertEqual(complaints, [], lintian.stdout + lintian.stderr)
+
+
+def copy_of_the_sources(into):
+    shutil.copytree(SOURCE_DIR, into, ignore=shutil.ignore_patterns("build", ".git"))
+    return into
+
+
+def path_without_release_tools(into):
+    """A PATH of everything this machine has but the release checks' tools."""
+    os.makedirs(into)
+    for directory in reversed(os.environ["PATH"].split(os.pathsep)):
+        for name in os.listdir(directory) if os.path.isdir(directory) else ():
+            if not RELEASE_TOOLS.fullmatch(name):
+                target = os.path.join(into, name)
+                if os.path.lexists(target):
+                    os.remove(target)
+                os.symlink(os.path.join(directory, name), target)
+    os.remove(os.path.join(into, "python3"))
+    os.symlink(sys.executable, os.path.join(into, "python3"))
+    return into
 
 
 @unittest.skipUnless(PACKAGER_BUILD, "a packager's build is made once, beside the g++ build")
@@ -86,6 +118,39 @@ class PackagerBuild(unittest.TestCase):
                          "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON")
             self.assertIn(b"GoogleTest is missing", result.stderr)
 
+    def test_readme_line_for_cmake_without_presets(self):
+        """The README's line that builds and starts the program without presets, run as it
+        stands in a fresh copy of the sources."""
+        with open(os.path.join(SOURCE_DIR, "README.md"), encoding="utf-8") as readme:
+            [line] = [line for line in readme.read().splitlines()
+                      if line.startswith("cmake -S . -B build ")]
+        with tempfile.TemporaryDirectory() as scratch:
+            sources = copy_of_the_sources(os.path.join(scratch, "sources"))
+            result = run_without_terminal(b"6\n0\n", command=["sh", "-c", line], cwd=sources,
+                                          timeout=600)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertTrue(result.stdout.endswith(dialog(b" 1 2 3 6", farewell=END)))
+
+    def test_plain_ctest_without_the_release_tools(self):
+        """A distribution's build with its tests, on a machine without lintian, dpkg-deb,
+        GNU time, Wine or qemu: configure, build and ctest pass, and run the dialog's tests.
+        The long searches are left out, since this build's compiler and flags are the outer
+        build's, whose own run has them."""
+        with tempfile.TemporaryDirectory() as scratch:
+            tools = path_without_release_tools(os.path.join(scratch, "bin"))
+            build = os.path.join(scratch, "build")
+            env = {**os.environ, "PATH": tools}
+            for command in (["cmake", "-S", SOURCE_DIR, "-B", build],
+                            ["cmake", "--build", build, "--parallel", "2"],
+                            ["ctest", "--test-dir", build, "-j2", "--output-on-failure",
+                             "-E", "ListDivisors(Plainly)?\\.(Agrees|Writes)"]):
+                result = subprocess.run(command, env=env, capture_output=True, text=True,
+                                        check=False)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            for test in ("program_through_pipes", "program_on_terminal",
+                         "ReadNumber.FollowsTheReadingRules", "100% tests passed"):
+                self.assertIn(test, result.stdout)
+
 
 @unittest.skipUnless(PACKAGE == "ZIP", "the ZIP package is built for Windows")
 class PackageZip(unittest.TestCase):
@@ -94,7 +159,7 @@ class PackageZip(unittest.TestCase):
             run("cpack", "-G", "ZIP", "-B", out, "--config",
                 os.path.join(BUILD_DIR, "CPackConfig.cmake"))
             [package] = [name for name in os.listdir(out) if name.endswith(".zip")]
-            self.assertEqual(package, "teilermenge-1.0.0-windows-x86_64.zip")
+            self.assertEqual(package, f"teilermenge-{VERSION}-windows-x86_64.zip")
             with zipfile.ZipFile(os.path.join(out, package)) as archive:
                 names = [os.path.basename(name) for name in archive.namelist()
                          if not name.endswith("/")]

@@ -2,14 +2,16 @@
 
 import os
 import random
+import resource
 import select
 import signal
 import subprocess
+import tempfile
 import threading
 import unittest
 
-from program import (BAD_INPUT, COMMAND, EMULATOR, END, HEADING, LINE_END, PEAK_MEMORY, PROMPT,
-                     SANITIZED, START, dialog, run_without_terminal)
+from program import (BAD_INPUT, COMMAND, EMULATOR, END, GNU_TIME, HEADING, LINE_END, PROMPT,
+                     SANITIZED, START, dialog, run_without_terminal, wait_until)
 
 
 class DialogThroughPipes(unittest.TestCase):
@@ -67,11 +69,13 @@ MIB = 1024 * 1024
 
 def run_measured(stdin_bytes):
     """Runs the program on the input through a pipe; returns its output, its exit status and
-    its peak resident memory in KiB (None under an emulator, whose own memory would count)."""
+    its peak resident memory in KiB, where GNU time is there to measure it (not under an
+    emulator, whose own memory would count)."""
     read_end, write_end = os.pipe()
-    measured = not EMULATOR
-    with subprocess.Popen([PEAK_MEMORY, *COMMAND] if measured else COMMAND, stdin=read_end, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, start_new_session=True) as program:
+    measured = GNU_TIME and not EMULATOR
+    with subprocess.Popen([GNU_TIME, "-f", "%M", *COMMAND] if measured else COMMAND,
+                          stdin=read_end, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          start_new_session=True) as program:
         os.close(read_end)
 
         def feed():
@@ -85,7 +89,7 @@ def run_measured(stdin_bytes):
         feeder.start()
         out, report = program.communicate()
         feeder.join()
-        return out, program.returncode, int(report.split()[1]) if measured else None
+        return out, program.returncode, int(report.split()[-1]) if measured else None
 
 
 class OutputFaults(unittest.TestCase):
@@ -94,24 +98,53 @@ class OutputFaults(unittest.TestCase):
 
     WRITE_ERROR = b"teilermenge: Fehler beim Schreiben der Ausgabe: "
 
+    def assert_write_error(self, result, reason):
+        self.assertEqual((result.returncode, result.stderr),
+                         (1, self.WRITE_ERROR + reason + b"\n"))
+
     def test_closed_standard_output(self):
         result = subprocess.run(COMMAND, input=b"6\n0\n", stderr=subprocess.PIPE,
                                 preexec_fn=lambda: os.close(1), start_new_session=True,
                                 timeout=20, check=False)
-        self.assertEqual((result.returncode, result.stderr),
-                         (1, self.WRITE_ERROR + b"Bad file descriptor\n"))
+        self.assert_write_error(result, b"Bad file descriptor")
 
-    def test_full_device_with_endless_input(self):
-        with open("/dev/full", "wb") as full, subprocess.Popen(
-                ["yes", "4294967295"], stdout=subprocess.PIPE) as endless:
+    def test_full_device(self):
+        # Noticed at the first prompt, before the program waits for a number that never comes,
+        # and at the latest after the first listing when numbers keep coming.
+        with open("/dev/full", "wb") as full:
+            read_end, write_end = os.pipe()
             try:
-                result = subprocess.run(COMMAND, stdin=endless.stdout, stdout=full,
-                                        stderr=subprocess.PIPE, start_new_session=True,
-                                        timeout=20, check=False)
+                never = subprocess.run(COMMAND, stdin=read_end, stdout=full,
+                                       stderr=subprocess.PIPE, start_new_session=True,
+                                       timeout=20, check=False)
             finally:
-                endless.kill()
-        self.assertEqual((result.returncode, result.stderr),
-                         (1, self.WRITE_ERROR + b"No space left on device\n"))
+                os.close(read_end)
+                os.close(write_end)
+            with subprocess.Popen(["yes", "4294967295"], stdout=subprocess.PIPE) as endless:
+                try:
+                    endlessly = subprocess.run(COMMAND, stdin=endless.stdout, stdout=full,
+                                               stderr=subprocess.PIPE, start_new_session=True,
+                                               timeout=20, check=False)
+                finally:
+                    endless.kill()
+        for result in (never, endlessly):
+            self.assert_write_error(result, b"No space left on device")
+
+    def test_file_that_cannot_grow_past_the_last_prompt(self):
+        # A file-size limit that the dialog reaches exactly as it writes the farewell.
+        before_farewell = len(dialog(farewell=b""))
+
+        def limit_the_file_size():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a failed write instead
+            resource.setrlimit(resource.RLIMIT_FSIZE, (before_farewell, before_farewell))
+
+        with tempfile.TemporaryFile() as out:
+            result = subprocess.run(COMMAND, input=b"0\n", stdout=out, stderr=subprocess.PIPE,
+                                    preexec_fn=limit_the_file_size, start_new_session=True,
+                                    timeout=20, check=False)
+            out.seek(0)
+            self.assertEqual(out.read(), dialog(farewell=b""))
+        self.assert_write_error(result, b"File too large")
 
     def test_reader_that_leaves_early(self):
         for sigpipe, expected in ((signal.SIG_DFL, -signal.SIGPIPE), (signal.SIG_IGN, 1)):
@@ -157,15 +190,19 @@ class LargeInput(unittest.TestCase):
 
 
 def read_until(stream, expected, timeout=10):
+    """Reads from the pipe until as many bytes as expected came, or it ends."""
     got = b""
-    while len(got) < len(expected):
-        ready, _, _ = select.select([stream], [], [], timeout)
-        if not ready:
-            break
-        chunk = os.read(stream.fileno(), len(expected) - len(got))
-        if not chunk:
-            break
-        got += chunk
+    ended = False
+
+    def read_some(seconds):
+        nonlocal got, ended
+        if select.select([stream], [], [], seconds)[0]:
+            chunk = os.read(stream.fileno(), len(expected) - len(got))
+            got += chunk
+            ended = not chunk
+
+    wait_until(lambda: ended or len(got) >= len(expected), timeout, read_some,
+               lambda: f"waited for {expected!r}, got {got!r}")
     return got
 
 

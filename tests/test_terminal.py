@@ -1,64 +1,53 @@
 """The program on a real pseudo-terminal: what the screen gets, byte for byte, the key wait on
-the terminal device, the terminal mode handed back, and Ctrl-C."""
+the terminal device, the terminal mode handed back, Ctrl-C, and job control in real
+interactive shells."""
 
 import errno
+import fcntl
 import json
 import os
 import pty
+import re
 import select
+import shlex
+import shutil
 import signal
+import struct
 import sys
 import tempfile
 import termios
 import time
 import unittest
 
-from program import BAD_INPUT, EMULATOR, END, HEADING, INTRO, PROMPT, RANGE
+from program import (BAD_INPUT, COMMAND, EMULATOR, END, HEADING, INTRO, PROMPT, RANGE,
+                     wait_until)
 
 CHILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "terminal_child.py")
 
 # The terminal turns each line end the program writes into CR LF.
 SCREEN_START = INTRO.replace(b"\n", b"\r\n") + RANGE + b"\r\n" + PROMPT
+class Screen:
+    """A new pseudo-terminal with a process on it, seen from the keyboard and screen. Every
+    wait has a time limit; one that runs out fails the test with what the screen showed."""
 
-
-class Terminal:
-    """One run of the program on a new pseudo-terminal, seen from the keyboard and screen.
-    Every wait has a time limit; one that runs out fails the test with what the screen
-    showed."""
-
-    def __init__(self, stdin_bytes=None, job_control=False, background=False, ignore=()):
-        self.workdir = tempfile.TemporaryDirectory()
-        self.report_path = os.path.join(self.workdir.name, "report.json")
-        args = [sys.executable, CHILD, self.report_path]
-        if stdin_bytes is not None:
-            stdin_path = os.path.join(self.workdir.name, "stdin")
-            with open(stdin_path, "wb") as stdin:
-                stdin.write(stdin_bytes)
-            args += ["--stdin", stdin_path]
-        if job_control:
-            args.append("--job-control")
-        if background:
-            args.append("--background")
-        for name in ignore:
-            args += ["--ignore", name]
+    def __init__(self, argv, env=None):
         self.screen = b""
+        self.closed = False
         self.reaped = False
         self.pid, self.master = pty.fork()
         if self.pid == 0:
-            os.execv(sys.executable, args)
+            os.execve(argv[0], argv, env or os.environ)
+        # Wide enough that no command line the tests type is ever wrapped.
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 500, 0, 0))
 
     def type(self, keys):
         os.write(self.master, keys)
 
-    def read_for(self, seconds):
-        deadline = time.monotonic() + seconds
-        while (left := deadline - time.monotonic()) > 0:
-            if not select.select([self.master], [], [], left)[0]:
-                break
-            if not self.read_some():
-                break
-
-    def read_some(self):
+    def read_some(self, seconds):
+        """Reads what the screen gets within the seconds given, if anything."""
+        if self.closed or not select_readable(self.master, seconds):
+            time.sleep(seconds if self.closed else 0)
+            return
         try:
             chunk = os.read(self.master, 4096)
         except OSError as error:
@@ -66,51 +55,27 @@ class Terminal:
                 raise
             chunk = b""
         self.screen += chunk
-        return chunk
+        self.closed = not chunk
+
+    def wait_for(self, done, what, timeout=20):
+        return wait_until(done, timeout, self.read_some, lambda: self.fail_with_screen(what))
+
+    def read_for(self, seconds):
+        wait_until(lambda: False, seconds, self.read_some)
 
     def wait_for_screen(self, text, timeout=20):
-        deadline = time.monotonic() + timeout
-        while text not in self.screen and time.monotonic() < deadline:
-            if select.select([self.master], [], [], deadline - time.monotonic())[0]:
-                if not self.read_some():
-                    break
-        if text not in self.screen:
-            self.fail_with_screen(f"{text!r} did not show")
-        return True
+        return self.wait_for(lambda: text in self.screen, f"{text!r} did not show", timeout)
 
     def mode(self):
-        """The slave's local mode flags, seen through the master."""
+        """The terminal's local mode flags, seen through the master."""
         return termios.tcgetattr(self.master)[3]
+
+    def in_key_mode(self):
+        return not self.mode() & (termios.ICANON | termios.ECHO)
 
     def wait_for_key_mode(self, timeout=10):
         """Canonical input and echo off mean the key wait is on."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if not self.mode() & (termios.ICANON | termios.ECHO):
-                return True
-            self.read_for(0.01)
-        self.fail_with_screen("the key wait did not begin")
-
-    def wait_for_file(self, suffix, timeout=20):
-        deadline = time.monotonic() + timeout
-        while not os.path.exists(self.report_path + suffix):
-            if time.monotonic() > deadline:
-                self.fail_with_screen(f"no {suffix} file")
-            self.read_for(0.01)
-        with open(self.report_path + suffix, encoding="ascii") as file:
-            return file.read()
-
-    def program_pid(self):
-        return int(self.wait_for_file(".pid"))
-
-    def stops(self):
-        """What the shell saw at each stop of the program, once there was one."""
-        return json.loads(self.wait_for_file(".stopped"))
-
-    def program_ended_at(self):
-        """When the program ended, on the monotonic clock that all processes share."""
-        self.finish_reading()
-        return float(self.wait_for_file(".ended"))
+        return self.wait_for(self.in_key_mode, "the key wait did not begin", timeout)
 
     def is_running(self):
         if not self.reaped:
@@ -119,53 +84,90 @@ class Terminal:
 
     def finish_reading(self, timeout=20):
         """Reads the screen until the terminal closes, when the run is over."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if select.select([self.master], [], [], 0.1)[0] and not self.read_some():
-                break
+        self.wait_for(lambda: self.closed, "the terminal did not close", timeout)
+
+    def wait_for_the_end(self, timeout=20):
+        self.finish_reading(timeout)
+        self.wait_for(lambda: not self.is_running(), "the program did not end", timeout)
+        os.close(self.master)
+
+    def fail_with_screen(self, what):
+        self.kill()
+        return f"{what}; the screen showed: {self.screen!r}"
+
+    def kill(self):
+        for pid in (self.pid, *self.other_pids()):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+    def other_pids(self):
+        return ()
+
+
+def select_readable(descriptor, seconds):
+    return bool(select.select([descriptor], [], [], seconds)[0])
+
+
+class Terminal(Screen):
+    """One run of the program on the terminal, started by terminal_child.py in place of a
+    shell, which reports how it ended."""
+
+    def __init__(self, stdin_bytes=None, stdout_pipe=False, ignore=()):
+        self.workdir = tempfile.TemporaryDirectory()
+        self.report_path = os.path.join(self.workdir.name, "report.json")
+        args = [sys.executable, CHILD, self.report_path]
+        if stdin_bytes is not None:
+            stdin_path = os.path.join(self.workdir.name, "stdin")
+            with open(stdin_path, "wb") as stdin:
+                stdin.write(stdin_bytes)
+            args += ["--stdin", stdin_path]
+        if stdout_pipe:
+            args.append("--stdout-pipe")
+        for name in ignore:
+            args += ["--ignore", name]
+        super().__init__(args)
+
+    def report_file(self, suffix, timeout=20):
+        """A file the child writes whole, once it is there."""
+        path = self.report_path + suffix
+        self.wait_for(lambda: os.path.exists(path), f"no {suffix} file", timeout)
+        with open(path, encoding="ascii") as file:
+            return file.read()
+
+    def program_pid(self):
+        return int(self.report_file(".pid"))
+
+    def program_ended_at(self):
+        """When the program ended, on the monotonic clock that all processes share."""
+        return float(self.report_file(".ended"))
 
     def finish(self, timeout=20):
-        deadline = time.monotonic() + timeout
-        self.finish_reading(timeout)
-        while self.is_running():
-            if time.monotonic() > deadline:
-                self.fail_with_screen("the program did not end")
-            time.sleep(0.01)
-        os.close(self.master)
-        with open(self.report_path, encoding="ascii") as report:
-            result = json.load(report)
+        self.wait_for_the_end(timeout)
+        result = json.loads(self.report_file(""))
         self.workdir.cleanup()
         return result
 
-    def fail_with_screen(self, what):
-        self.read_for(0.1)
-        for pid in (self.pid, self.program_pid_if_known()):
-            if pid:
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
-        raise AssertionError(f"{what}; the screen showed: {self.screen!r}")
-
-    def program_pid_if_known(self):
+    def other_pids(self):
         try:
             with open(self.report_path + ".pid", encoding="ascii") as pid_file:
-                return int(pid_file.read())
-        except (OSError, ValueError):
-            return None
+                return (int(pid_file.read()),)
+        except OSError:
+            return ()
 
 
 class DialogOnTerminal(unittest.TestCase):
     def test_typed_dialog(self):
         term = Terminal()
-        self.assertTrue(term.wait_for_screen(PROMPT))
+        term.wait_for_screen(PROMPT)
         # The prompt shows before anything is typed.
         self.assertEqual(term.screen, SCREEN_START)
         term.type(b"6\r")
-        self.assertTrue(term.wait_for_screen(b"6\r\n" + HEADING + b" 1 2 3 6\r\n" + PROMPT))
+        term.wait_for_screen(b"6\r\n" + HEADING + b" 1 2 3 6\r\n" + PROMPT)
         term.type(b"\r")  # an empty line: no second prompt
         term.type(b"0\r")
-        self.assertTrue(term.wait_for_key_mode())
+        term.wait_for_key_mode()
         term.read_for(0.3)
         self.assertTrue(term.is_running(), "the program must wait for a key")
         term.type(b"x")
@@ -177,20 +179,36 @@ class DialogOnTerminal(unittest.TestCase):
 
     def test_end_of_file_key_at_the_prompt(self):
         term = Terminal()
-        self.assertTrue(term.wait_for_screen(PROMPT))
+        term.wait_for_screen(PROMPT)
         term.type(b"\x04")
-        self.assertTrue(term.wait_for_key_mode())
+        term.wait_for_key_mode()
         term.type(b"q")
         self.assertEqual(term.finish()["status"], 0)
         self.assertEqual(term.screen, SCREEN_START + BAD_INPUT)
 
     def test_redirected_input_is_not_echoed_and_the_key_comes_from_the_terminal(self):
         term = Terminal(stdin_bytes=b"6\n0\n")
-        self.assertTrue(term.wait_for_key_mode())
+        term.wait_for_key_mode()
         term.type(b"y")
         report = term.finish()
         self.assertEqual(term.screen,
                          SCREEN_START + HEADING + b" 1 2 3 6\r\n" + PROMPT + END)
+        self.assertEqual(report, {"status": 0, "mode_restored": True, "left": ""})
+
+    def test_farewell_through_a_pipe_shows_before_the_key_wait(self):
+        # As in `teilermenge | tee log`: output into a pipe is buffered, yet the request for a
+        # key must reach the screen while the program waits for one.
+        term = Terminal(stdout_pipe=True)
+        term.wait_for_screen(PROMPT)
+        term.type(b"6\r0\r")
+        term.wait_for_screen(END)
+        term.wait_for_key_mode()
+        term.read_for(0.3)
+        self.assertTrue(term.is_running(), "the program must wait for a key")
+        term.type(b"x")
+        report = term.finish()
+        self.assertEqual(term.screen, SCREEN_START + b"6\r\n0\r\n" + HEADING +
+                         b" 1 2 3 6\r\n" + PROMPT + END)
         self.assertEqual(report, {"status": 0, "mode_restored": True, "left": ""})
 
     def test_every_kind_of_key_ends_the_wait_whole(self):
@@ -199,6 +217,8 @@ class DialogOnTerminal(unittest.TestCase):
             "Backspace": b"\x7f", "Ctrl-C": b"\x03", "Ctrl-Z": b"\x1a", "Ctrl-\\": b"\x1c",
             "Ctrl-S": b"\x13", "Ctrl-V": b"\x16", "Ctrl-D": b"\x04",
             "a-umlaut": "\u00e4".encode(), "euro sign": "\u20ac".encode(),
+            "first three-byte character": "\u0800".encode(),
+            "first four-byte character": "\U00010000".encode(),
             "Up": b"\x1b[A", "Left": b"\x1b[D", "Up, application mode": b"\x1bOA",
             "Home": b"\x1b[H", "End": b"\x1b[F", "Page Up": b"\x1b[5~",
             "Page Down": b"\x1b[6~", "Insert": b"\x1b[2~", "Delete": b"\x1b[3~",
@@ -209,7 +229,7 @@ class DialogOnTerminal(unittest.TestCase):
         for name, key in keys.items():
             with self.subTest(name):
                 term = Terminal(stdin_bytes=b"0\n")
-                self.assertTrue(term.wait_for_key_mode())
+                term.wait_for_key_mode()
                 # A slow line may split a key; the wait must still take all of it.
                 term.type(key[:1])
                 time.sleep(0.02)
@@ -221,7 +241,7 @@ class DialogOnTerminal(unittest.TestCase):
 
     def test_escape_alone_ends_the_wait_at_once(self):
         term = Terminal(stdin_bytes=b"0\n")
-        self.assertTrue(term.wait_for_key_mode())
+        term.wait_for_key_mode()
         pressed = time.monotonic()
         term.type(b"\x1b")
         ended_at = term.program_ended_at()
@@ -234,7 +254,7 @@ class DialogOnTerminal(unittest.TestCase):
         for ending in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGINT):
             with self.subTest(ending.name):
                 term = Terminal(stdin_bytes=b"0\n")
-                self.assertTrue(term.wait_for_key_mode())
+                term.wait_for_key_mode()
                 os.kill(term.program_pid(), ending)
                 report = term.finish()
                 self.assertEqual(report, {"status": -ending, "mode_restored": True, "left": ""})
@@ -248,33 +268,6 @@ class DialogOnTerminal(unittest.TestCase):
         term.type(b"k")
         self.assertEqual(term.finish(), {"status": 0, "mode_restored": True, "left": ""})
 
-    def assert_continued_wait_takes_one_key(self, term, stop_signal):
-        """After the shell's `fg`: the key mode is back, and one key without Enter ends the
-        wait, unseen, with the terminal handed back as it was."""
-        [stop] = term.stops()
-        self.assertTrue(stop["mode_as_before"], "the shell must get its own mode back")
-        if not EMULATOR:  # an emulator may stop itself by another stop signal
-            self.assertEqual(stop["signal"], stop_signal)
-        term.wait_for_key_mode()
-        shown = term.screen
-        term.type(b"z")
-        report = term.finish()
-        self.assertEqual(term.screen, shown, "the key must not be echoed")
-        self.assertEqual(report["status"], 0)
-        self.assertTrue(report["mode_restored"])
-        self.assertEqual(report["left"], "")
-
-    def test_stopped_during_the_wait_and_continued(self):
-        term = Terminal(stdin_bytes=b"0\n", job_control=True)
-        term.wait_for_key_mode()
-        os.kill(term.program_pid(), signal.SIGTSTP)
-        self.assert_continued_wait_takes_one_key(term, signal.SIGTSTP)
-
-    def test_started_in_the_background_then_brought_to_the_foreground(self):
-        term = Terminal(stdin_bytes=b"0\n", job_control=True, background=True)
-        # It stops when it asks for the terminal's mode, until the shell's `fg`.
-        self.assert_continued_wait_takes_one_key(term, signal.SIGTTOU)
-
     def test_pasted_lines_do_not_outlive_the_program(self):
         term = Terminal()
         term.wait_for_screen(PROMPT)
@@ -285,27 +278,35 @@ class DialogOnTerminal(unittest.TestCase):
 
     def test_divisors_show_while_the_search_goes_on(self):
         # A prime's list is " 1", a whole search, then the prime itself. Held back in a
-        # buffer, " 1" would only ever show together with the rest of the line.
+        # buffer, " 1" would only ever show together with the rest of the line. So it must
+        # be whether the numbers are typed or come from a file.
         prime = b"4294967291"
-        term = Terminal()
-        term.wait_for_screen(PROMPT)
-        term.type(b" ".join([prime] * 10) + b" 0\r")
+        numbers = b" ".join([prime] * 10) + b" 0"
         partial_line = HEADING + b" 1"
-        seen_partial = False
-        deadline = time.monotonic() + 60
-        while END not in term.screen and time.monotonic() < deadline:
-            if select.select([term.master], [], [], 1)[0] and not term.read_some():
-                break
-            seen_partial |= term.screen.endswith(partial_line)
-        term.wait_for_key_mode()
-        term.type(b"q")
-        self.assertEqual(term.finish()["status"], 0)
-        self.assertEqual(term.screen.count(partial_line + b" " + prime), 10, term.screen)
-        self.assertTrue(seen_partial, "no divisor showed before its line was complete")
+        for typed in (True, False):
+            with self.subTest("typed" if typed else "from a file"):
+                term = Terminal(stdin_bytes=None if typed else numbers + b"\n")
+                if typed:
+                    term.wait_for_screen(PROMPT)
+                    term.type(numbers + b"\r")
+                seen_partial = False
+
+                def read_and_look(seconds, term=term):
+                    nonlocal seen_partial
+                    term.read_some(seconds)
+                    seen_partial |= term.screen.endswith(partial_line)
+
+                wait_until(lambda term=term: END in term.screen, 60, read_and_look,
+                           lambda term=term: term.fail_with_screen("no farewell"))
+                term.wait_for_key_mode()
+                term.type(b"q")
+                self.assertEqual(term.finish()["status"], 0)
+                self.assertEqual(term.screen.count(partial_line + b" " + prime), 10, term.screen)
+                self.assertTrue(seen_partial, "no divisor showed before its line was complete")
 
     def test_ctrl_c_at_the_prompt_interrupts(self):
         term = Terminal()
-        self.assertTrue(term.wait_for_screen(PROMPT))
+        term.wait_for_screen(PROMPT)
         term.type(b"\x03")
         report = term.finish()
         self.assertEqual(report["status"], -signal.SIGINT)
@@ -313,15 +314,171 @@ class DialogOnTerminal(unittest.TestCase):
 
     def test_ctrl_c_during_a_listing_interrupts(self):
         term = Terminal()
-        self.assertTrue(term.wait_for_screen(PROMPT))
+        term.wait_for_screen(PROMPT)
         # Enough long searches that the listing is surely still running.
         term.type(b" ".join([b"4294967295"] * 200) + b"\r")
-        self.assertTrue(term.wait_for_screen(HEADING + b" 1 3 5"))
+        term.wait_for_screen(HEADING + b" 1 3 5")
         term.type(b"\x03")
         report = term.finish()
         self.assertEqual(report["status"], -signal.SIGINT)
         self.assertNotIn(END, term.screen)
         self.assertNotIn(BAD_INPUT, term.screen)
+
+
+SHELL_PROMPT = b"shell> "
+# The program's command line as a shell word list, in the shells' environment.
+PROGRAM_VARIABLE = "TEILERMENGE_COMMAND"
+
+
+class Shell(Screen):
+    """An interactive shell with job control on the terminal, typed into as a user would:
+    bash with its line editor, which has a mode of its own in force at the prompt, and dash,
+    which keeps whatever mode a job leaves behind, so that the program's own is seen."""
+
+    def __init__(self, name):
+        self.workdir = tempfile.TemporaryDirectory()
+        env = {**os.environ, "PS1": SHELL_PROMPT.decode(), "TERM": "dumb",
+               PROGRAM_VARIABLE: shlex.join(COMMAND), "INPUTRC": "/dev/null"}
+        flags = ["--norc", "--noprofile"] if name == "bash" else []
+        super().__init__([shutil.which(name), *flags, "-i"], env)
+        self.wait_for_screen(SHELL_PROMPT)
+        self.run("cd " + shlex.quote(self.workdir.name))
+        with open(os.path.join(self.workdir.name, "zero"), "wb") as zero:
+            zero.write(b"0\n")
+        self.foreground_mode = self.stty()
+
+    def wait_for_prompt_after(self, position):
+        self.wait_for(lambda: SHELL_PROMPT in self.screen[position:], "the shell did not prompt")
+
+    def start(self, line):
+        """Types a command line and waits until the shell has taken it; returns where on the
+        screen its output begins."""
+        self.type(line.encode() + b"\r")
+        echo = line.encode() + b"\r\n"
+        self.wait_for_screen(echo)
+        return self.screen.rindex(echo) + len(echo)
+
+    def run(self, line):
+        """Runs a command to its end; returns what it wrote, and any news of jobs."""
+        output = self.start(line)
+        self.wait_for_prompt_after(output)
+        return self.screen[output:self.screen.index(SHELL_PROMPT, output)].decode().strip()
+
+    def stty(self):
+        """The terminal's mode as the shell gives it to a foreground job, in stty's words."""
+        shown = self.run("stty -g")
+        modes = re.findall(r"^([0-9a-f:]{20,})\r?$", shown, re.MULTILINE)
+        if len(modes) != 1:
+            raise AssertionError(self.fail_with_screen(f"stty -g showed {shown!r}"))
+        return modes[0]
+
+    def job_pid(self):
+        """The shell's one child, the job it started."""
+        children = f"/proc/{self.pid}/task/{self.pid}/children"
+
+        def listed():
+            with open(children, encoding="ascii") as pids:
+                return pids.read().split()
+
+        self.wait_for(listed, "the shell started no job")
+        return int(listed()[0])
+
+    def wait_for_job(self, pid, stopped):
+        """Waits until the job is stopped, or runs again: its state, not a guess from the
+        screen, since a shell announces a stop only at its next prompt."""
+
+        def is_stopped():
+            with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
+                return stat.read().rsplit(")", 1)[1].split()[0] in ("T", "t")
+
+        self.wait_for(lambda: is_stopped() == stopped,
+                      f"the job did not {'stop' if stopped else 'continue'}")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.kill()
+        os.close(self.master)
+        os.waitpid(self.pid, 0)
+        self.workdir.cleanup()
+
+
+PROGRAM_ON_ZERO = f"${PROGRAM_VARIABLE} < zero"
+SHELLS = ("bash", "dash")
+
+
+@unittest.skipUnless(all(map(shutil.which, SHELLS)), "the job-control tests need bash and dash")
+class JobControlInShells(unittest.TestCase):
+    """Stopped, continued, sent to the background and back, or started there: the program
+    hands each shell the mode it gave, and the wait still takes one key after `fg`."""
+
+    def assert_fg_wait_takes_one_key(self, shell, job):
+        """After `fg` the key mode is back, and one key without Enter ends the wait, unseen,
+        with status 0 and the shell's mode handed back."""
+        shell.start("fg")
+        shell.wait_for_job(job, stopped=False)
+        shell.wait_for_key_mode()
+        shown = len(shell.screen)
+        shell.type(b"%")
+        shell.wait_for_prompt_after(shown)
+        self.assertNotIn(b"%", shell.screen[shown:], "the key must not show")
+        self.assertEqual(shell.run('echo "status $?"'), "status 0")
+        self.assertEqual(shell.stty(), shell.foreground_mode)
+
+    def stop_during_the_wait(self, shell):
+        shell.start(PROGRAM_ON_ZERO)
+        shell.wait_for_screen(END)
+        shell.wait_for_key_mode()
+        job = shell.job_pid()
+        os.kill(job, signal.SIGTSTP)
+        shell.wait_for_job(job, stopped=True)
+        shell.wait_for_screen(b"Stopped")
+        # dash keeps the mode a job leaves, so this sees that the program handed back its own.
+        self.assertEqual(shell.stty(), shell.foreground_mode)
+        return job
+
+    def test_stopped_during_the_wait_then_continued(self):
+        for name in SHELLS:
+            with self.subTest(name), Shell(name) as shell:
+                job = self.stop_during_the_wait(shell)
+                self.assert_fg_wait_takes_one_key(shell, job)
+
+    def test_stopped_then_continued_in_the_background_then_brought_back(self):
+        # Continued in the background, the program must not take the terminal from the shell:
+        # it stops again as it asks for the key mode, until `fg`.
+        for name in SHELLS:
+            with self.subTest(name), Shell(name) as shell:
+                job = self.stop_during_the_wait(shell)
+                shell.run("bg")
+                shell.wait_for_job(job, stopped=True)
+                self.assertEqual(shell.stty(), shell.foreground_mode)
+                self.assert_fg_wait_takes_one_key(shell, job)
+
+    def test_started_in_the_background_waits_for_the_foreground(self):
+        # In the same job, stty sees the mode the program handed back before the shell can put
+        # its own in force again: it must be the one the shell gives to foreground jobs, not
+        # that of its line editor, which is in force while the job is in the background.
+        for name in SHELLS:
+            with self.subTest(name), Shell(name) as shell:
+                shell.start("{ " + PROGRAM_ON_ZERO + "; stty -g > left; } &")
+                job = shell.job_pid()
+                shell.wait_for_screen(END)
+                shell.wait_for_job(job, stopped=True)
+                self.assert_fg_wait_takes_one_key(shell, job)
+                with open(os.path.join(shell.workdir.name, "left"), encoding="ascii") as left:
+                    self.assertEqual(left.read().strip(), shell.foreground_mode)
+
+    def test_orphaned_in_the_background_ends_by_itself(self):
+        # Its parent gone, nobody can bring it to the foreground: it must not wait for that.
+        with Shell("bash") as shell:
+            shell.run(f"( {PROGRAM_ON_ZERO} & echo $! > pid )")
+            shell.wait_for_screen(END)
+            with open(os.path.join(shell.workdir.name, "pid"), encoding="ascii") as pid_file:
+                pid = int(pid_file.read())
+            shell.wait_for(lambda: not os.path.exists(f"/proc/{pid}"),
+                           "the orphaned program did not end")
+            self.assertEqual(shell.stty(), shell.foreground_mode)
 
 
 if __name__ == "__main__":

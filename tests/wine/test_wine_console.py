@@ -11,7 +11,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program import COMMAND  # noqa: E402
+from program import COMMAND, wait_until  # noqa: E402
 
 SESSION = "dialog"
 # A tmux server of its own for every run, so that one shutting down never meets the next.
@@ -29,12 +29,9 @@ def screen():
 
 
 def wait_for_screen(text, timeout=30):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if text in screen():
-            return True
-        time.sleep(0.05)
-    return False
+    """Waits until the pane shows the text; fails with what it showed."""
+    return wait_until(lambda: text in screen(), timeout, time.sleep,
+                      lambda: f"{text!r} did not show; the pane showed:\n{screen()}")
 
 
 def start_program():
@@ -55,17 +52,17 @@ class KeyWaitOnWineConsole(unittest.TestCase):
 
     def reach_key_wait(self, *lines):
         start_program()
-        self.assertTrue(wait_for_screen("Zahl:"), screen())
+        wait_for_screen("Zahl:")
         for line in lines:
             tmux("send-keys", "-t", SESSION, line, "Enter")
-        self.assertTrue(wait_for_screen("Druecken Sie eine beliebige Taste."), screen())
+        wait_for_screen("Druecken Sie eine beliebige Taste.")
         time.sleep(1)
         self.assertNotIn("STATUS=", screen(), "the program must wait for a key")
 
     def test_typed_dialog_then_a_letter(self):
         self.reach_key_wait("6", "0")
         tmux("send-keys", "-t", SESSION, "x")
-        self.assertTrue(wait_for_screen("STATUS=0"), screen())
+        wait_for_screen("STATUS=0")
         shown = [line.rstrip() for line in screen().splitlines() if line.strip()]
         self.assertEqual(shown[:5], [
             "Programm gibt die Teilermenge einer natuerlichen Zahl aus.",
@@ -81,7 +78,7 @@ class KeyWaitOnWineConsole(unittest.TestCase):
             with self.subTest(key):
                 self.reach_key_wait("0")
                 tmux("send-keys", "-t", SESSION, key)
-                self.assertTrue(wait_for_screen("STATUS=0"), screen())
+                wait_for_screen("STATUS=0")
                 stop()
 
 
