@@ -69,16 +69,38 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_INSTALL_CMAKE_PROJECTS
       "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
       "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
-  if(CMAKE_CROSSCOMPILING)
-    # dpkg-shlibdeps asks the host's package database, which knows no libraries of the
-    # target. The program asks the same symbol versions of these three on every Debian
-    # architecture (objdump -T), so they are stated here as the native build finds them.
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 5)")
-    if(target_processor STREQUAL "aarch64")
-      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
-    endif()
-  else()
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Architecture and Depends come from the target, by Debian's own tools: dpkg-architecture
+  # names the Debian architecture of the compiler's GNU type, and dpkg-shlibdeps reads the
+  # libraries the program needs against that architecture's packages (installed through
+  # multiarch for a cross build). CPack's own call of dpkg-shlibdeps would ask the build
+  # machine's architecture, so it runs at packaging time from a CPack options file instead.
+  find_program(DPKG_ARCHITECTURE_PROGRAM dpkg-architecture)
+  if(DPKG_ARCHITECTURE_PROGRAM)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+                    OUTPUT_VARIABLE gnu_type OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND ${DPKG_ARCHITECTURE_PROGRAM} -t ${gnu_type} -qDEB_HOST_ARCH
+                    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE ERROR_QUIET
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(CPACK_PROJECT_CONFIG_FILE ${packaging_dir}/cpack-options.cmake)
+    file(GENERATE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT [[
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(shlibdeps_dir "${CPACK_TOPLEVEL_DIRECTORY}/shlibdeps")
+  file(WRITE "${shlibdeps_dir}/debian/control" "")
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env "DEB_HOST_ARCH=${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}"
+            dpkg-shlibdeps -O "$<TARGET_FILE:teilermenge>"
+    WORKING_DIRECTORY "${shlibdeps_dir}" RESULT_VARIABLE result
+    OUTPUT_VARIABLE substvars ERROR_VARIABLE complaints)
+  if(NOT result EQUAL 0 OR NOT substvars MATCHES "shlibs:Depends=([^
+]+)")
+    message(FATAL_ERROR "dpkg-shlibdeps found no Depends for ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}"
+                        " (Debian: dpkg --add-architecture, then the target's libc6 and libstdc++6):"
+                        "
+${complaints}")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
+endif()
+]])
   endif()
 else()
   set(CPACK_GENERATOR TGZ)

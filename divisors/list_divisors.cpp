@@ -5,6 +5,9 @@
 #include <iostream>
 #include <utility>
 #include <vector>
+#if defined(__arm__) && defined(__linux__)
+#include <sys/auxv.h>
+#endif
 
 namespace {
 
@@ -18,24 +21,38 @@ bool any_remainder_is_zero_plainly(std::uint32_t first, std::uint32_t step, std:
 }
 
 // GCC and clang: GNU vector extensions, whose lanes become the target's own vector
-// instructions. MSVC lacks them and keeps the scalar scan.
-#if defined(__GNUC__)
+// instructions. MSVC lacks them and keeps the scalar scan, and so does 32-bit x86, whose eight
+// vector registers cannot hold the rows and accumulators: they would be spilled on every pass.
+#if defined(__GNUC__) && !defined(__i386__)
 #define SCAN_IN_VECTOR_LANES 1
 #endif
 
-// x86 compilers build the 256- and 512-bit scans for their own target, so that one program
+// x86-64 compilers build the 256- and 512-bit scans for their own target, so that one program
 // serves every x86-64 processor and picks the widest at run time.
-#if defined(SCAN_IN_VECTOR_LANES) && (defined(__x86_64__) || defined(__i386__))
+#if defined(SCAN_IN_VECTOR_LANES) && defined(__x86_64__)
 #define CHOOSE_X86_WIDTH_AT_RUN_TIME 1
 #endif
 
-// The 128-bit lanes are real only where the target's baseline has a 128-bit vector unit:
-// SSE2 on x86, NEON on ARM (every ARM64 processor), AltiVec on POWER. Elsewhere the compiler
-// would emulate them, slower than the scalar scan.
-#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__ALTIVEC__)
-constexpr bool has_128_bit_vector_unit = true;
+// The 128-bit lanes are real only on a 128-bit vector unit; elsewhere the compiler would
+// emulate them, slower than the scalar scan. 32-bit ARM Linux (armhf): Debian's baseline
+// promises no NEON, yet every Raspberry Pi since the second has it, so these lanes are built
+// for NEON and chosen when the kernel reports it. Everywhere else the baseline decides: SSE2 on
+// x86-64, NEON on ARM64, AltiVec on POWER.
+#if defined(SCAN_IN_VECTOR_LANES) && defined(__arm__) && !defined(__ARM_NEON) && defined(__linux__)
+#define LANES_128_TARGET gnu::target("fpu=neon")
+bool has_128_bit_vector_unit() {
+    return (getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0;
+}
+#elif defined(__SSE2__) || defined(__ARM_NEON) || defined(__ALTIVEC__)
+#define LANES_128_TARGET
+bool has_128_bit_vector_unit() {
+    return true;
+}
 #else
-constexpr bool has_128_bit_vector_unit = false;
+#define LANES_128_TARGET
+bool has_128_bit_vector_unit() {
+    return false;
+}
 #endif
 
 #ifdef SCAN_IN_VECTOR_LANES
@@ -50,18 +67,21 @@ using lanes_128 = std::uint32_t __attribute__((vector_size(16)));
 //
 // Every remainder r in a run is below 2^31: r < d, and r <= n - d since q >= 1, so 2r < n + 1
 // <= 2^32. Hence r is 0 exactly when r - 1, in 32 bits, has its top bit set. The lanes hold
-// r - 1 for each candidate and OR it into an accumulator, two rows and an accumulator at a time
-// (one three-input logic instruction with 512-bit vectors); the top bits of the accumulators
-// tell at the end whether any candidate was a divisor.
+// r - 1 for each candidate and OR it into an accumulator; the top bits of the accumulators tell
+// at the end whether any candidate was a divisor.
 template <typename lanes>
 [[gnu::always_inline]] inline bool
 any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uint32_t count) {
     constexpr std::uint32_t lane_count = sizeof(lanes) / sizeof(std::uint32_t);
-    // Enough independent rows to keep every vector port busy, few enough that rows and
-    // accumulators stay in registers even with the sixteen of SSE2 and AVX2.
-    constexpr unsigned rows = 8;
+    // Enough independent rows to keep every vector port busy, few enough that rows, their
+    // accumulators and the step stay in the sixteen registers of SSE2, AVX2 and 32-bit NEON.
+    // AVX-512 ORs two rows into an accumulator with one three-input instruction; elsewhere each
+    // row has an accumulator of its own, since the compiler turns two ORs into one accumulator
+    // into an OR of the rows first, which costs a register copy on two-operand SSE2.
+    constexpr bool three_input_or = sizeof(lanes) == 64;
+    constexpr unsigned rows = three_input_or ? 8 : 7;
+    constexpr unsigned accumulators = three_input_or ? rows / 2 : rows;
     constexpr std::uint32_t stride = rows * lane_count;
-    constexpr unsigned accumulators = rows / 2;
     lanes offsets{};
     for (std::uint32_t lane = 0; lane < lane_count; ++lane) {
         offsets[lane] = lane;
@@ -75,11 +95,11 @@ any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uin
         less_one[row] = less_one[row - 1] - row_step;
     }
     std::array<lanes, accumulators> zero_seen{};
-    std::uint32_t i = 0;
-    for (; count - i >= stride; i += stride) {
+    std::uint32_t left = count;
+    for (; left >= stride; left -= stride) {
 #pragma GCC unroll 16
-        for (unsigned k = 0; k < accumulators; ++k) {
-            zero_seen[k] |= less_one[2 * k] | less_one[2 * k + 1];
+        for (unsigned row = 0; row < rows; ++row) {
+            zero_seen[row * accumulators / rows] |= less_one[row];
         }
 #pragma GCC unroll 16
         for (unsigned row = 0; row < rows; ++row) {
@@ -95,7 +115,7 @@ any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uin
     for (std::uint32_t lane = 0; lane < lane_count; ++lane) {
         top_bits |= any_zero_seen[lane];
     }
-    return (top_bits >> 31) != 0 || any_remainder_is_zero_plainly(first, step, i, count);
+    return (top_bits >> 31) != 0 || any_remainder_is_zero_plainly(first, step, count - left, count);
 }
 
 #ifdef CHOOSE_X86_WIDTH_AT_RUN_TIME
@@ -110,7 +130,8 @@ any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uin
 }
 #endif
 
-bool any_remainder_is_zero_128(std::uint32_t first, std::uint32_t step, std::uint32_t count) {
+[[LANES_128_TARGET]] bool any_remainder_is_zero_128(std::uint32_t first, std::uint32_t step,
+                                                    std::uint32_t count) {
     return any_remainder_is_zero_in_lanes<lanes_128>(first, step, count);
 }
 
@@ -143,7 +164,7 @@ bool processor_runs(unsigned bits) {
         return __builtin_cpu_supports("avx2");
     }
 #endif
-    return bits == 32 || (bits == 128 && has_128_bit_vector_unit);
+    return bits == 32 || (bits == 128 && has_128_bit_vector_unit());
 }
 
 remainder_scan scan_of_width(unsigned bits) {

@@ -1,6 +1,8 @@
 #include "divisors/divisors.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <cpuid.h>
 #endif
@@ -12,6 +14,12 @@
 #include <vector>
 
 namespace {
+
+// Under an emulator the long differential tests take a sample of their numbers, a tenth or
+// less: every width, both ends of the range, the block boundaries, short and long runs stay.
+bool emulated() {
+    return std::getenv("TEILERMENGE_EMULATED") != nullptr;
+}
 
 std::string listed(std::uint32_t n) {
     std::ostringstream out;
@@ -25,9 +33,14 @@ std::string listed_with_width(std::uint32_t n, unsigned vector_bits) {
     return out.str();
 }
 
-// Every width this processor can run must give the same list as the reference.
+// Every width this processor can run must give the same list as the reference. Emulated, a
+// large n other than the largest of all is searched at the chosen width only.
 void expect_every_width_gives(std::uint32_t n, const std::string& expected) {
+    const bool sampled = emulated() && n >= (1U << 26) && n != 4294967295U;
     for (const unsigned bits : usable_vector_widths()) {
+        if (sampled && bits != chosen_vector_width()) {
+            continue;
+        }
         ASSERT_EQ(listed_with_width(n, bits), expected) << "n = " << n << ", " << bits << " bits";
     }
 }
@@ -74,9 +87,14 @@ TEST(ListDivisors, WritesEachDivisorAfterOneSpaceInAscendingOrder) {
     }
 }
 
-// The widths this processor can run, from what it says of itself, asked here apart from the
+// The widths this processor can run: as whoever runs the tests knows them (an emulator's
+// processor model), or from what the processor says of itself, asked here apart from the
 // search's own choice; empty where the test knows no way to ask.
 std::vector<unsigned> widths_the_processor_has() {
+    if (const char* known = std::getenv("TEILERMENGE_VECTOR_WIDTHS")) {
+        std::istringstream words(known);
+        return {std::istream_iterator<unsigned>(words), std::istream_iterator<unsigned>()};
+    }
 #if defined(__x86_64__) && defined(__GNUC__)
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     __cpuid(1, eax, ebx, ecx, edx);
@@ -97,8 +115,8 @@ std::vector<unsigned> widths_the_processor_has() {
     }
     widths.insert(widths.end(), {128, 32}); // SSE2 is part of every x86-64 processor
     return widths;
-#elif defined(__aarch64__)
-    return {128, 32}; // NEON is part of every ARM64 processor
+#elif defined(__aarch64__) || (defined(__powerpc64__) && defined(__LITTLE_ENDIAN__))
+    return {128, 32}; // NEON is part of every ARM64 processor, AltiVec of every POWER8 and later
 #else
     return {};
 #endif
@@ -115,6 +133,9 @@ TEST(ListDivisors, SearchesWithTheWidestWidthTheProcessorHas) {
 
 TEST(ListDivisorsPlainly, AgreesWithTheKnownLists) {
     for (const listing_case& row : listing_cases()) {
+        if (emulated() && row.n >= (1U << 26)) {
+            continue; // the plain loop is the same code everywhere, and slowest emulated
+        }
         EXPECT_EQ(listed_plainly(row.n), row.divisors) << "n = " << row.n;
     }
 }
@@ -147,7 +168,8 @@ std::string listed_by_pairs(std::uint32_t n) {
 }
 
 TEST(ListDivisors, AgreesWithThePlainLoopUpToOneHundredThousand) {
-    for (std::uint32_t n = 1; n <= 100000; ++n) {
+    const std::uint32_t last = emulated() ? 10000 : 100000;
+    for (std::uint32_t n = 1; n <= last; ++n) {
         expect_every_width_gives(n, listed_plainly(n));
     }
 }
@@ -193,7 +215,7 @@ TEST(ListDivisors, AgreesWithTheReferenceAcrossTheRange) {
         numbers.push_back((1U << shift) - 1);
     }
     std::mt19937 random(12345);
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < (emulated() ? 10 : 100); ++i) {
         numbers.push_back(random());
     }
     expect_the_reference_for(numbers);
@@ -202,7 +224,7 @@ TEST(ListDivisors, AgreesWithTheReferenceAcrossTheRange) {
 TEST(ListDivisors, AgreesWithTheReferenceAtEveryMagnitude) {
     std::vector<std::uint32_t> numbers;
     std::mt19937 random(54321);
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < (emulated() ? 200 : 2000); ++i) {
         numbers.push_back(random() >> (i % 32));
     }
     expect_the_reference_for(numbers);

@@ -353,10 +353,11 @@ class Shell(Screen):
     def start(self, line):
         """Types a command line and waits until the shell has taken it; returns where on the
         screen its output begins."""
+        typed_at = len(self.screen)
         self.type(line.encode() + b"\r")
         echo = line.encode() + b"\r\n"
-        self.wait_for_screen(echo)
-        return self.screen.rindex(echo) + len(echo)
+        self.wait_for(lambda: echo in self.screen[typed_at:], f"{echo!r} did not show")
+        return self.screen.index(echo, typed_at) + len(echo)
 
     def run(self, line):
         """Runs a command to its end; returns what it wrote, and any news of jobs."""
@@ -434,6 +435,7 @@ class JobControlInShells(unittest.TestCase):
         os.kill(job, signal.SIGTSTP)
         shell.wait_for_job(job, stopped=True)
         shell.wait_for_screen(b"Stopped")
+        shell.wait_for_prompt_after(shell.screen.rindex(b"Stopped"))
         # dash keeps the mode a job leaves, so this sees that the program handed back its own.
         self.assertEqual(shell.stty(), shell.foreground_mode)
         return job

@@ -8,7 +8,8 @@ import re
 import subprocess
 import sys
 
-WIDE_VECTOR_ON_STACK = re.compile(r"%[yz]mm\d+.*\(%r[sb]p\)|\(%r[sb]p\).*%[yz]mm\d+")
+# Relative to the stack or frame pointer, of 64-bit Windows (rsp, rbp) or of 32-bit (esp, ebp).
+WIDE_VECTOR_ON_STACK = re.compile(r"%[yz]mm\d+.*\(%[re][sb]p\)|\(%[re][sb]p\).*%[yz]mm\d+")
 
 
 def main():
