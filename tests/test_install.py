@@ -16,7 +16,6 @@ from program import EMULATOR, END, dialog, run_without_terminal
 BUILD_DIR = os.environ.get("BUILD_DIR", "")
 SOURCE_DIR = os.environ.get("SOURCE_DIR", "")
 PACKAGE = os.environ.get("PACKAGE", "")
-DEB_ARCHITECTURE = os.environ.get("DEB_ARCHITECTURE", "")
 PACKAGER_BUILD = os.environ.get("PACKAGER_BUILD", "OFF") == "ON"
 VERSION = os.environ.get("VERSION", "")
 
@@ -26,6 +25,18 @@ PLAIN_INSTALL_ONLY = ["share/doc/teilermenge/LICENSE"]
 DEBIAN_PACKAGE_ONLY = ["share/doc/teilermenge/copyright", "share/doc/teilermenge/changelog.gz"]
 # Tools that only the release checks use; a packager's machine may lack every one of them.
 RELEASE_TOOLS = re.compile(r"lintian|dpkg-deb|dpkg-shlibdeps|time|wine.*|qemu-.*")
+
+
+def debian_architecture_of(program):
+    """The Debian architecture of a program, from its ELF header alone: class, byte order and
+    machine."""
+    with open(program, "rb") as elf:
+        header = elf.read(20)
+    bits = {1: 32, 2: 64}[header[4]]
+    order = {1: "little", 2: "big"}[header[5]]
+    machine = int.from_bytes(header[18:20], order)
+    return {(64, "little", 62): "amd64", (64, "little", 183): "arm64",
+            (32, "little", 40): "armhf", (64, "little", 21): "ppc64el"}[(bits, order, machine)]
 
 
 def run(*command, **kwargs):
@@ -70,10 +81,12 @@ class InstallAndDebianPackage(unittest.TestCase):
                       for field in ("Package", "Section", "Depends", "Architecture")}
             self.assertEqual(fields["Package"], "teilermenge")
             self.assertEqual(fields["Section"], "math")
-            self.assertIn("libc6", fields["Depends"])
-            architecture = DEB_ARCHITECTURE or run(
-                "dpkg", "--print-architecture").stdout.decode().strip()
-            self.assertEqual(fields["Architecture"], architecture)
+            for library in ("libc6 (>= ", "libstdc++6 (>= "):
+                self.assertIn(library, fields["Depends"])
+            with tempfile.TemporaryDirectory() as unpacked:
+                run("dpkg-deb", "-x", package, unpacked)
+                program = os.path.join(unpacked, "usr/bin/teilermenge")
+                self.assertEqual(fields["Architecture"], debian_architecture_of(program))
             lintian = subprocess.run(["lintian", "--no-cfg", package], capture_output=True,
                                      text=True, check=False)
             complaints = [line for line in lintian.stdout.splitlines()
