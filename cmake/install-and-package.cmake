@@ -8,6 +8,24 @@ set(TEILERMENGE_MAINTAINER "teilermenge maintainers <maintainers@teilermenge.inv
 install(TARGETS teilermenge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(WIN32)
   install(FILES README.md LICENSE DESTINATION .)
+  # The Windows installer, next to the program: `cmake --build <dir> --target msi`.
+  find_program(WIXL_PROGRAM wixl)
+  if(WIXL_PROGRAM AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+    set(TEILERMENGE_MSI ${PROJECT_BINARY_DIR}/teilermenge-${PROJECT_VERSION}-x64.msi)
+    set(wxs ${PROJECT_SOURCE_DIR}/packaging/teilermenge.wxs)
+    set(icon ${PROJECT_SOURCE_DIR}/packaging/teilermenge.ico)
+    # wixl takes the files it packs by paths relative to where it runs, which is where the
+    # program is built.
+    file(RELATIVE_PATH icon_from_here ${PROJECT_BINARY_DIR} ${icon})
+    file(RELATIVE_PATH license_from_here ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}/LICENSE)
+    add_custom_command(OUTPUT ${TEILERMENGE_MSI}
+      COMMAND ${WIXL_PROGRAM} --arch x64 -D Version=${PROJECT_VERSION}
+              -D Exe=$<TARGET_FILE_NAME:teilermenge> -D Icon=${icon_from_here}
+              -D License=${license_from_here} -o ${TEILERMENGE_MSI} ${wxs}
+      WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+      DEPENDS teilermenge ${wxs} ${icon} LICENSE VERBATIM)
+    add_custom_target(msi DEPENDS ${TEILERMENGE_MSI})
+  endif()
 else()
   # Compressed, as Debian keeps manual pages and changelogs, without a time stamp.
   set(packaging_dir ${PROJECT_BINARY_DIR}/packaging)
@@ -21,6 +39,17 @@ else()
   add_custom_target(compressed_docs ALL
     DEPENDS ${packaging_dir}/teilermenge.1.gz ${packaging_dir}/changelog.gz)
   install(FILES ${packaging_dir}/teilermenge.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  # For desktop menus and software centres: the entry that opens the program in a terminal,
+  # its icon, and the metadata that describes it.
+  set(app_id org.teilermenge.teilermenge)
+  configure_file(packaging/${app_id}.metainfo.xml.in ${packaging_dir}/${app_id}.metainfo.xml
+                 @ONLY)
+  install(FILES packaging/${app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES packaging/teilermenge.svg RENAME ${app_id}.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  install(FILES ${packaging_dir}/${app_id}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
   # The machine-readable copyright file that Debian asks for, holding LICENSE's terms.
   file(READ LICENSE license_text)

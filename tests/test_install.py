@@ -19,7 +19,10 @@ PACKAGE = os.environ.get("PACKAGE", "")
 PACKAGER_BUILD = os.environ.get("PACKAGER_BUILD", "OFF") == "ON"
 VERSION = os.environ.get("VERSION", "")
 
-INSTALLED_FILES = ["bin/teilermenge", "share/man/man1/teilermenge.1.gz"]
+INSTALLED_FILES = ["bin/teilermenge", "share/man/man1/teilermenge.1.gz",
+                   "share/applications/org.teilermenge.teilermenge.desktop",
+                   "share/icons/hicolor/scalable/apps/org.teilermenge.teilermenge.svg",
+                   "share/metainfo/org.teilermenge.teilermenge.metainfo.xml"]
 # Debian keeps the license as its copyright file, beside a changelog of its own format.
 PLAIN_INSTALL_ONLY = ["share/doc/teilermenge/LICENSE"]
 DEBIAN_PACKAGE_ONLY = ["share/doc/teilermenge/copyright", "share/doc/teilermenge/changelog.gz"]
