@@ -168,7 +168,8 @@ class LargeInput(unittest.TestCase):
     """However long the input, memory stays flat and the outcome follows the reading rules."""
 
     def test_large_inputs(self):
-        size = 64 * MIB
+        # Under an emulator, which measures no memory here, a smaller size reads the same.
+        size = (8 if EMULATOR else 64) * MIB
         noise = random.Random(1).randbytes(size)
         cases = [
             ("digits", b"1" * size, dialog(farewell=BAD_INPUT)),

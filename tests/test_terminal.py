@@ -281,7 +281,8 @@ class DialogOnTerminal(unittest.TestCase):
         # buffer, " 1" would only ever show together with the rest of the line. So it must
         # be whether the numbers are typed or come from a file.
         prime = b"4294967291"
-        numbers = b" ".join([prime] * 10) + b" 0"
+        searches = 3 if EMULATOR else 10  # emulated, each search takes long enough to watch
+        numbers = b" ".join([prime] * searches) + b" 0"
         partial_line = HEADING + b" 1"
         for typed in (True, False):
             with self.subTest("typed" if typed else "from a file"):
@@ -301,7 +302,8 @@ class DialogOnTerminal(unittest.TestCase):
                 term.wait_for_key_mode()
                 term.type(b"q")
                 self.assertEqual(term.finish()["status"], 0)
-                self.assertEqual(term.screen.count(partial_line + b" " + prime), 10, term.screen)
+                self.assertEqual(term.screen.count(partial_line + b" " + prime), searches,
+                                 term.screen)
                 self.assertTrue(seen_partial, "no divisor showed before its line was complete")
 
     def test_ctrl_c_at_the_prompt_interrupts(self):

@@ -25,9 +25,9 @@ PREFIX = os.environ.get("WINEPREFIX", "")
 INSTALLED_DIR = os.path.join(PREFIX, "drive_c/Program Files/teilermenge")
 INSTALLED_PROGRAM = r"C:\Program Files\teilermenge\teilermenge.exe"
 # Wine puts the Start-menu entries of an installation for all users into the user's menu.
-START_MENUS = [os.path.join(PREFIX, "drive_c", menu, "Microsoft/Windows/Start Menu/Programs")
-               for menu in ("ProgramData", "users/root/AppData/Roaming",
-                            f"users/{os.environ.get('USER', 'root')}/AppData/Roaming")]
+START_MENUS = sorted({os.path.join(PREFIX, "drive_c", menu, "Microsoft/Windows/Start Menu/Programs")
+                      for menu in ("ProgramData", "users/root/AppData/Roaming",
+                                   f"users/{os.environ.get('USER', 'root')}/AppData/Roaming")})
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 
 
@@ -58,9 +58,13 @@ def start_menu_entries():
 def msi_of_version(version, into):
     """The installer of another version, made from the same source as the `msi` target."""
     path = os.path.join(into, f"teilermenge-{version}-x64.msi")
+
+    def from_build(name):  # wixl takes the files it packs by relative paths only
+        return os.path.relpath(os.path.join(SOURCE_DIR, name), BUILD_DIR)
+
     run(WIXL, "--arch", "x64", "-D", f"Version={version}", "-D", "Exe=teilermenge.exe",
-        "-D", "Icon=" + os.path.join(SOURCE_DIR, "packaging/teilermenge.ico"),
-        "-D", "License=" + os.path.join(SOURCE_DIR, "LICENSE"), "-o", path,
+        "-D", "Icon=" + from_build("packaging/teilermenge.ico"),
+        "-D", "License=" + from_build("LICENSE"), "-o", path,
         os.path.join(SOURCE_DIR, "packaging/teilermenge.wxs"), cwd=BUILD_DIR)
     return path
 
@@ -86,7 +90,7 @@ class WindowsInstaller(unittest.TestCase):
             self.assertEqual(
                 run("icotool", "-l", icon).stdout,
                 run("icotool", "-l", os.path.join(SOURCE_DIR, "packaging/teilermenge.ico")).stdout)
-        version = run("wrestool", "-x", "--type=16", exe).stdout.decode("utf-16-le", "replace")
+        version = run("wrestool", "-x", "--raw", "--type=16", exe).stdout.decode("utf-16-le", "replace")
         for name in ("FileVersion", "ProductVersion"):
             # Each string's value follows its name after padding to four bytes.
             self.assertRegex(version, f"{name}\0+{re.escape(VERSION)}\0")
