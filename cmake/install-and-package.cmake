@@ -123,7 +123,8 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   if(NOT result EQUAL 0 OR NOT substvars MATCHES "shlibs:Depends=([^
 ]+)")
     message(FATAL_ERROR "dpkg-shlibdeps found no Depends for ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}"
-                        " (Debian: dpkg --add-architecture, then the target's libc6 and libstdc++6):"
+                        " (Debian: dpkg --add-architecture, then the target's libc6 and"
+                        " libstdc++6):"
                         "
 ${complaints}")
   endif()

@@ -90,7 +90,8 @@ class WindowsInstaller(unittest.TestCase):
             self.assertEqual(
                 run("icotool", "-l", icon).stdout,
                 run("icotool", "-l", os.path.join(SOURCE_DIR, "packaging/teilermenge.ico")).stdout)
-        version = run("wrestool", "-x", "--raw", "--type=16", exe).stdout.decode("utf-16-le", "replace")
+        resource = run("wrestool", "-x", "--raw", "--type=16", exe).stdout
+        version = resource.decode("utf-16-le", "replace")
         for name in ("FileVersion", "ProductVersion"):
             # Each string's value follows its name after padding to four bytes.
             self.assertRegex(version, f"{name}\0+{re.escape(VERSION)}\0")
