@@ -106,6 +106,16 @@ class Screen:
         return ()
 
 
+def process_state(pid):
+    """The state letter that the kernel shows for a process (T when stopped, Z when it has
+    ended but is not yet reaped), or None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0]
+    except FileNotFoundError:
+        return None
+
+
 def select_readable(descriptor, seconds):
     return bool(select.select([descriptor], [], [], seconds)[0])
 
@@ -390,11 +400,7 @@ class Shell(Screen):
         """Waits until the job is stopped, or runs again: its state, not a guess from the
         screen, since a shell announces a stop only at its next prompt."""
 
-        def is_stopped():
-            with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
-                return stat.read().rsplit(")", 1)[1].split()[0] in ("T", "t")
-
-        self.wait_for(lambda: is_stopped() == stopped,
+        self.wait_for(lambda: (process_state(pid) in ("T", "t")) == stopped,
                       f"the job did not {'stop' if stopped else 'continue'}")
 
     def __enter__(self):
@@ -480,7 +486,8 @@ class JobControlInShells(unittest.TestCase):
             shell.wait_for_screen(END)
             with open(os.path.join(shell.workdir.name, "pid"), encoding="ascii") as pid_file:
                 pid = int(pid_file.read())
-            shell.wait_for(lambda: not os.path.exists(f"/proc/{pid}"),
+            # Ended: gone, or a zombie until whoever adopted it reaps it, which may take a while.
+            shell.wait_for(lambda: process_state(pid) in (None, "Z"),
                            "the orphaned program did not end")
             self.assertEqual(shell.stty(), shell.foreground_mode)
 
