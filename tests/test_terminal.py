@@ -348,6 +348,7 @@ class Shell(Screen):
     which keeps whatever mode a job leaves behind, so that the program's own is seen."""
 
     def __init__(self, name):
+        self.name = name
         self.workdir = tempfile.TemporaryDirectory()
         env = {**os.environ, "PS1": SHELL_PROMPT.decode(), "TERM": "dumb",
                PROGRAM_VARIABLE: shlex.join(COMMAND), "INPUTRC": "/dev/null"}
@@ -442,11 +443,17 @@ class JobControlInShells(unittest.TestCase):
         job = shell.job_pid()
         os.kill(job, signal.SIGTSTP)
         shell.wait_for_job(job, stopped=True)
-        shell.wait_for_screen(b"Stopped")
-        shell.wait_for_prompt_after(shell.screen.rindex(b"Stopped"))
+        self.assert_stopped_by(shell, rb"Stopped {2,}\S")  # by SIGTSTP itself, raised again
         # dash keeps the mode a job leaves, so this sees that the program handed back its own.
         self.assertEqual(shell.stty(), shell.foreground_mode)
         return job
+
+    def assert_stopped_by(self, shell, notice_pattern):
+        """dash names the signal that stopped a job; an emulator may stop itself by another."""
+        shell.wait_for_screen(b"Stopped")
+        shell.wait_for_prompt_after(shell.screen.rindex(b"Stopped"))
+        if shell.name == "dash" and not EMULATOR:
+            self.assertRegex(shell.screen[shell.screen.rindex(b"[1] + "):], notice_pattern)
 
     def test_stopped_during_the_wait_then_continued(self):
         for name in SHELLS:
@@ -475,6 +482,10 @@ class JobControlInShells(unittest.TestCase):
                 job = shell.job_pid()
                 shell.wait_for_screen(END)
                 shell.wait_for_job(job, stopped=True)
+                # Stopped as it asks whether it may use the terminal, before touching its mode;
+                # a shell tells of a background job's stop at its next prompt.
+                shell.run("")
+                self.assert_stopped_by(shell, rb"Stopped \(tty output\)")
                 self.assert_fg_wait_takes_one_key(shell, job)
                 with open(os.path.join(shell.workdir.name, "left"), encoding="ascii") as left:
                     self.assertEqual(left.read().strip(), shell.foreground_mode)
