@@ -492,8 +492,13 @@ class JobControlInShells(unittest.TestCase):
 
     def test_orphaned_in_the_background_ends_by_itself(self):
         # Its parent gone, nobody can bring it to the foreground: it must not wait for that.
+        # It starts once the subshell that started it has ended, since until then its process
+        # group is the shell's foreground job.
+        started_once_orphaned = ("( parent=$BASHPID; "
+                                 "( while [ -e /proc/$parent ]; do sleep 0.05; done; "
+                                 f"exec {PROGRAM_ON_ZERO} ) & echo $! > pid )")
         with Shell("bash") as shell:
-            shell.run(f"( {PROGRAM_ON_ZERO} & echo $! > pid )")
+            shell.run(started_once_orphaned)
             shell.wait_for_screen(END)
             with open(os.path.join(shell.workdir.name, "pid"), encoding="ascii") as pid_file:
                 pid = int(pid_file.read())
