@@ -404,6 +404,20 @@ class Shell(Screen):
         self.wait_for(lambda: (process_state(pid) in ("T", "t")) == stopped,
                       f"the job did not {'stop' if stopped else 'continue'}")
 
+    def other_pids(self):
+        """Every process left in the shell's session: its jobs, and whatever they started,
+        orphaned ones among them."""
+        pids = []
+        for entry in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{entry}/stat", encoding="ascii") as stat:
+                    session = int(stat.read().rsplit(")", 1)[1].split()[3])
+            except (OSError, IndexError, ValueError):
+                continue
+            if session == self.pid and int(entry) != self.pid:
+                pids.append(int(entry))
+        return pids
+
     def __enter__(self):
         return self
 
