@@ -106,8 +106,8 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   find_program(DPKG_ARCHITECTURE_PROGRAM dpkg-architecture)
   if(DPKG_ARCHITECTURE_PROGRAM)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
-                    OUTPUT_VARIABLE gnu_type OUTPUT_STRIP_TRAILING_WHITESPACE)
-    execute_process(COMMAND ${DPKG_ARCHITECTURE_PROGRAM} -t ${gnu_type} -qDEB_HOST_ARCH
+                    OUTPUT_VARIABLE compiler_target OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND ${DPKG_ARCHITECTURE_PROGRAM} -t ${compiler_target} -qDEB_HOST_ARCH
                     OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE ERROR_QUIET
                     OUTPUT_STRIP_TRAILING_WHITESPACE)
     set(CPACK_PROJECT_CONFIG_FILE ${packaging_dir}/cpack-options.cmake)

@@ -26,6 +26,8 @@ CHILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "terminal_child
 
 # The terminal turns each line end the program writes into CR LF.
 SCREEN_START = INTRO.replace(b"\n", b"\r\n") + RANGE + b"\r\n" + PROMPT
+
+
 class Screen:
     """A new pseudo-terminal with a process on it, seen from the keyboard and screen. Every
     wait has a time limit; one that runs out fails the test with what the screen showed."""
@@ -45,8 +47,10 @@ class Screen:
 
     def read_some(self, seconds):
         """Reads what the screen gets within the seconds given, if anything."""
-        if self.closed or not select_readable(self.master, seconds):
-            time.sleep(seconds if self.closed else 0)
+        if self.closed:
+            time.sleep(seconds)
+            return
+        if not select_readable(self.master, seconds):
             return
         try:
             chunk = os.read(self.master, 4096)
