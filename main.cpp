@@ -2,6 +2,6 @@
 #include "dialog/dialog.hpp"
 
 int main() {
-    show_output_at_once_on_console();
+    set_up_console_streams();
     return run_dialog();
 }

@@ -210,7 +210,7 @@ bool wait_until_in_foreground() {
 
 } // namespace
 
-void show_output_at_once_on_console() {
+void set_up_console_streams() {
     if (isatty(STDOUT_FILENO) != 0) {
         std::setvbuf(stdout, nullptr, _IONBF, 0);
     }

@@ -30,7 +30,7 @@ void wait_for_key_event(HANDLE keyboard) {
 
 } // namespace
 
-void show_output_at_once_on_console() {
+void set_up_console_streams() {
     DWORD mode = 0;
     if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
         std::setvbuf(stdout, nullptr, _IONBF, 0);

@@ -37,13 +37,14 @@ bool any_remainder_is_zero_plainly(std::uint32_t first, std::uint32_t step, std:
 // emulate them, slower than the scalar scan. 32-bit ARM Linux (armhf): Debian's baseline
 // promises no NEON, yet every Raspberry Pi since the second has it, so these lanes are built
 // for NEON and chosen when the kernel reports it. Everywhere else the baseline decides: SSE2 on
-// x86-64, NEON on ARM64, AltiVec on POWER.
+// x86-64, NEON on ARM64, AltiVec on POWER, and on WebAssembly the build (-msimd128), since a
+// module cannot ask: the web page loads the one built with SIMD where the browser runs it.
 #if defined(SCAN_IN_VECTOR_LANES) && defined(__arm__) && !defined(__ARM_NEON) && defined(__linux__)
 #define LANES_128_TARGET gnu::target("fpu=neon")
 bool has_128_bit_vector_unit() {
     return (getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0;
 }
-#elif defined(__SSE2__) || defined(__ARM_NEON) || defined(__ALTIVEC__)
+#elif defined(__SSE2__) || defined(__ARM_NEON) || defined(__ALTIVEC__) || defined(__wasm_simd128__)
 #define LANES_128_TARGET
 bool has_128_bit_vector_unit() {
     return true;

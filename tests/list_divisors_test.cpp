@@ -117,6 +117,10 @@ std::vector<unsigned> widths_the_processor_has() {
     return widths;
 #elif defined(__aarch64__) || (defined(__powerpc64__) && defined(__LITTLE_ENDIAN__))
     return {128, 32}; // NEON is part of every ARM64 processor, AltiVec of every POWER8 and later
+#elif defined(__wasm_simd128__)
+    return {128, 32}; // a WebAssembly module built with SIMD runs only where the engine has it
+#elif defined(__wasm__)
+    return {32};
 #else
     return {};
 #endif

@@ -1,0 +1,84 @@
+// Headless Chromium for the page's tests, with what they share: the screen as text, keys as
+// real key events, and a wait with a time limit that fails with what the screen showed.
+import puppeteer from "puppeteer-core";
+
+export const INTRO = "Programm gibt die Teilermenge einer natuerlichen Zahl aus.";
+export const RANGE = "Groesste Zahl ist 4.2 Milliarden, Abbruch mit 0 oder Strg-C.";
+export const PROMPT = "Zahl: ";
+export const BAD_INPUT = "Falsche Eingabe! Druecken Sie eine beliebige Taste.";
+export const END = "Programm beendet! Druecken Sie eine beliebige Taste.";
+export const ENDED = "[Programm beendet. Eine Taste oder \u201eNeu starten\u201c startet es neu.]";
+
+export function launch() {
+    return puppeteer.launch({
+        executablePath: process.env.CHROMIUM,
+        headless: true,
+        // As root, and without the background services that would try to reach the network.
+        args: [
+            "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--disable-dev-shm-usage",
+        ],
+    });
+}
+
+// Everything the page does that a test must see: console messages, errors, requests.
+export function watch(page) {
+    const seen = { errors: [], requests: [] };
+    page.on("console", (message) => {
+        if (message.type() === "error" || message.type() === "warn") {
+            seen.errors.push(`console ${message.type()}: ${message.text()}`);
+        }
+    });
+    page.on("pageerror", (error) => seen.errors.push(`page error: ${error.message}`));
+    page.on("request", (request) => seen.requests.push(request.url()));
+    page.on("requestfailed", (request) => seen.errors.push(`failed: ${request.url()}`));
+    return seen;
+}
+
+// The terminal's rows as the page shows them, without trailing blanks, and without the rows
+// below the last that holds anything.
+export async function screen(page) {
+    const rows = await page.$$eval(".xterm-rows > div", (divs) => divs.map((div) => div.textContent));
+    const lines = rows.map((row) => row.replace(/\u00a0/g, " ").trimEnd());
+    while (lines.length > 0 && lines[lines.length - 1] === "") {
+        lines.pop();
+    }
+    return lines.join("\n");
+}
+
+export async function wait_for_screen(page, done, seconds = 20) {
+    const deadline = Date.now() + seconds * 1000;
+    let shown = "";
+    for (;;) {
+        shown = await screen(page);
+        if (done(shown)) {
+            return shown;
+        }
+        if (Date.now() > deadline) {
+            throw new Error(`the screen did not show what was awaited within ${seconds} s:\n${shown}`);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+}
+
+export function screen_ends_with(text) {
+    return (shown) => shown.endsWith(text);
+}
+
+// Types text as key presses, one key for each character; "\r" is Enter.
+export async function type(page, text) {
+    for (const character of text) {
+        if (character === "\r") {
+            await page.keyboard.press("Enter");
+        } else {
+            await page.keyboard.press(character);
+        }
+    }
+}
+
+export async function control(page, key) {
+    await page.keyboard.down("Control");
+    await page.keyboard.press(key);
+    await page.keyboard.up("Control");
+}

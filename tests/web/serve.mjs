@@ -1,0 +1,54 @@
+// A static web host for the site on 127.0.0.1, as a school's server or a static host would
+// serve it: gzip where the browser asks for it, and nothing else. It can be stopped to take
+// the site offline, and it counts what it serves.
+import { createServer } from "node:http";
+import { readFile } from "node:fs/promises";
+import { extname, join, normalize } from "node:path";
+import { gzipSync } from "node:zlib";
+
+const types = {
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript",
+    ".mjs": "text/javascript",
+    ".css": "text/css",
+    ".wasm": "application/wasm",
+    ".webmanifest": "application/manifest+json",
+    ".svg": "image/svg+xml",
+    ".png": "image/png",
+    "": "text/plain; charset=utf-8",
+};
+
+export async function serve(root) {
+    const served = [];
+    const server = createServer(async (request, response) => {
+        const path = new URL(request.url, "http://127.0.0.1").pathname;
+        const file = normalize(join(root, path.endsWith("/") ? `${path}index.html` : path));
+        let body;
+        try {
+            if (!file.startsWith(root)) {
+                throw new Error("outside the site");
+            }
+            body = await readFile(file);
+        } catch {
+            response.writeHead(404).end();
+            served.push({ path, status: 404 });
+            return;
+        }
+        const headers = { "Content-Type": types[extname(file)], "Cache-Control": "no-cache" };
+        if (/\bgzip\b/.test(request.headers["accept-encoding"] || "")) {
+            body = gzipSync(body, { level: 9 });
+            headers["Content-Encoding"] = "gzip";
+        }
+        response.writeHead(200, headers).end(body);
+        served.push({ path, status: 200, bytes: body.length });
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    return {
+        origin: `http://127.0.0.1:${server.address().port}`,
+        served,
+        stop: () => new Promise((resolve) => {
+            server.close(resolve);
+            server.closeAllConnections();
+        }),
+    };
+}

@@ -1,0 +1,221 @@
+// The page's terminal, a console in line mode for the program, which runs in a Web Worker so
+// that the page answers during the longest search. Like a terminal, the page echoes and edits
+// the typed line and hands it over at Enter, queues lines typed ahead, turns Ctrl-D on an empty
+// line into the end of input and Ctrl-C into the end of the program, and takes a single key
+// for the program's final key wait.
+import { FitAddon } from "./xterm/addon-fit.mjs";
+import { Terminal } from "./xterm/xterm.mjs";
+
+const ended_notice =
+    "\x1b[2m[Programm beendet. Eine Taste oder \u201eNeu starten\u201c startet es neu.]\x1b[0m";
+const no_webassembly_notice = "Dieser Browser kann das Programm nicht ausf\u00fchren: " +
+    "ihm fehlt WebAssembly (auf iPhone und iPad etwa im Blockierungsmodus).";
+
+// A module of one function that makes a 128-bit vector: valid only where WebAssembly has SIMD.
+const simd_probe = new Uint8Array([
+    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, // magic, version 1
+    0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b,       // types: () -> v128
+    0x03, 0x02, 0x01, 0x00,                         // one function of that type
+    0x0a, 0x08, 0x01, 0x06, 0x00,                   // its code, no locals:
+    0x41, 0x00, 0xfd, 0x0f, 0x0b,                   // i8x16.splat(i32.const 0), end
+]);
+
+function program_for_this_browser() {
+    if (typeof WebAssembly !== "object") {
+        return null;
+    }
+    return WebAssembly.validate(simd_probe) ? "teilermenge" : "teilermenge-without-simd";
+}
+
+const terminal = new Terminal({
+    convertEol: true,
+    cursorBlink: true,
+    fontSize: 16,
+    scrollback: 10000,
+    // The screen's text as a live region too, for screen readers.
+    screenReaderMode: true,
+});
+const fit = new FitAddon();
+terminal.loadAddon(fit);
+terminal.open(document.getElementById("terminal"));
+fit.fit();
+window.addEventListener("resize", () => fit.fit());
+
+const interrupt_button = document.getElementById("interrupt");
+const restart_button = document.getElementById("restart");
+const encoder = new TextEncoder();
+const program = program_for_this_browser();
+
+let worker = null;
+// "running"; "key" while the program waits for its key; "ending" once it has the key;
+// "ended".
+let state = "ended";
+let line = ""; // typed, echoed and editable, not yet handed over
+let lines = []; // handed over by Enter, not yet read: bytes, or null for the end of input
+let program_wants_input = false;
+
+function start() {
+    line = "";
+    lines = [];
+    program_wants_input = false;
+    state = "running";
+    interrupt_button.hidden = false;
+    restart_button.hidden = true;
+    const this_run = new Worker("worker.js");
+    this_run.onmessage = (event) => {
+        if (this_run === worker) {
+            from_program(event.data);
+        }
+    };
+    worker = this_run;
+    worker.postMessage({ program });
+}
+
+function from_program(message) {
+    if (message.output) {
+        terminal.write(message.output);
+    } else if (message.wants === "input") {
+        program_wants_input = true;
+        hand_over_a_line();
+    } else if (message.wants === "key") {
+        wait_for_key();
+    } else if ("exit" in message) {
+        end();
+    }
+}
+
+function hand_over_a_line() {
+    if (program_wants_input && lines.length > 0) {
+        program_wants_input = false;
+        worker.postMessage({ typed: lines.shift() });
+    }
+}
+
+// What was typed ahead and not read yet ends the wait as its first key would, and the rest of
+// it goes with the key, as on a terminal.
+function wait_for_key() {
+    if (lines.length > 0 || line !== "") {
+        take_key();
+    } else {
+        state = "key";
+    }
+}
+
+function take_key() {
+    lines = [];
+    line = "";
+    state = "ending";
+    worker.postMessage({ key: true });
+}
+
+function end() {
+    worker.terminate();
+    worker = null;
+    state = "ended";
+    interrupt_button.hidden = true;
+    restart_button.hidden = false;
+    // The notice on a line of its own, once the terminal has shown all that came before.
+    terminal.write("", () => {
+        const line_end = terminal.buffer.active.cursorX === 0 ? "" : "\r\n";
+        terminal.write(line_end + ended_notice + "\r\n");
+    });
+}
+
+function erase_last_character() {
+    if (line !== "") {
+        line = Array.from(line).slice(0, -1).join("");
+        terminal.write("\b \b");
+    }
+}
+
+// One typed character in line mode; false once the program has ended.
+function edit_line(character) {
+    switch (character) {
+    case "\r":
+    case "\n":
+        terminal.write("\r\n");
+        lines.push(encoder.encode(line + "\n"));
+        line = "";
+        hand_over_a_line();
+        return true;
+    case "\x7f":
+    case "\b":
+        erase_last_character();
+        return true;
+    case "\x15": // Ctrl-U
+        while (line !== "") {
+            erase_last_character();
+        }
+        return true;
+    case "\x04": // Ctrl-D: the line so far without a line end, or the end of input
+        lines.push(line === "" ? null : encoder.encode(line));
+        line = "";
+        hand_over_a_line();
+        return true;
+    case "\x03":
+        terminal.write("^C");
+        end();
+        return false;
+    default:
+        if (character >= " " || character === "\t") {
+            line += character;
+            terminal.write(character === "\t" ? " " : character);
+        }
+        return true;
+    }
+}
+
+function type(data) {
+    if (state === "ended") {
+        start();
+    } else if (state === "key") {
+        take_key();
+    } else if (state === "running" && !data.startsWith("\x1b")) {
+        // Cursor and function keys edit nothing here; Backspace does.
+        for (const character of data) {
+            if (!edit_line(character)) {
+                break;
+            }
+        }
+    }
+}
+
+terminal.onData(type);
+interrupt_button.addEventListener("click", () => {
+    type("\x03");
+    terminal.focus();
+});
+restart_button.addEventListener("click", () => {
+    if (state === "ended") {
+        start();
+    }
+    terminal.focus();
+});
+
+// Offline after the first visit: the service worker keeps the site and, told which program this
+// browser runs, that program too. Served over plain HTTP (other than from localhost) there is
+// no service worker, and the page works online only.
+function keep_for_offline_use() {
+    if (!("serviceWorker" in navigator) || program === null) {
+        return;
+    }
+    navigator.serviceWorker.register("service-worker.js")
+        .then(() => navigator.serviceWorker.ready)
+        .then((registration) => new Promise((resolve) => {
+            const answer = new MessageChannel();
+            answer.port1.onmessage = resolve;
+            registration.active.postMessage({ keep: [`${program}.js`, `${program}.wasm`] },
+                                            [answer.port2]);
+        }))
+        .then(() => { document.documentElement.dataset.offline = "ready"; })
+        .catch(() => {});
+}
+
+if (program === null) {
+    interrupt_button.hidden = true;
+    terminal.write(no_webassembly_notice + "\r\n");
+} else {
+    start();
+    keep_for_offline_use();
+}
+terminal.focus();
