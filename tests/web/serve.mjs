@@ -1,9 +1,11 @@
 // A static web host for the site on 127.0.0.1, as a school's server or a static host would
-// serve it: gzip where the browser asks for it, and nothing else. It can be stopped to take
-// the site offline, and it counts what it serves.
+// serve it: gzip where the browser asks for it, and validators (ETag), so that a browser asks
+// again for a file it has and gets "not modified". It can be stopped to take the site offline,
+// and it counts what it serves.
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 import { extname, join, normalize } from "node:path";
+import { createHash } from "node:crypto";
 import { gzipSync } from "node:zlib";
 
 const types = {
@@ -34,7 +36,13 @@ export async function serve(root) {
             served.push({ path, status: 404 });
             return;
         }
-        const headers = { "Content-Type": types[extname(file)], "Cache-Control": "no-cache" };
+        const tag = `"${createHash("sha256").update(body).digest("hex").slice(0, 16)}"`;
+        const headers = { "Content-Type": types[extname(file)], "Cache-Control": "no-cache", ETag: tag };
+        if (request.headers["if-none-match"] === tag) {
+            response.writeHead(304, headers).end();
+            served.push({ path, status: 304, bytes: 0 });
+            return;
+        }
         if (/\bgzip\b/.test(request.headers["accept-encoding"] || "")) {
             body = gzipSync(body, { level: 9 });
             headers["Content-Encoding"] = "gzip";

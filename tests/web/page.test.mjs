@@ -1,0 +1,355 @@
+// The web page in headless Chromium, served on 127.0.0.1: the dialog on the page's terminal
+// with real key events, the program's end and a new run, the page's limits (nothing from or to
+// another origin), offline use, installability, the program without SIMD, and a phone.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { KnownDevices } from "puppeteer-core";
+
+import {
+    BAD_INPUT, END, ENDED, INTRO, PROMPT, RANGE, control, launch, screen, screen_ends_with, type,
+    wait_for_screen, watch,
+} from "./browser.mjs";
+import { serve } from "./serve.mjs";
+
+const SITE = process.env.SITE;
+const LARGEST_DIVISORS = " 1 3 5 15 17 51 85 255 257 771 1285 3855 4369 13107 21845 65535 65537" +
+    " 196611 327685 983055 1114129 3342387 5570645 16711935 16843009 50529027" +
+    " 84215045 252645135 286331153 858993459 1431655765 4294967295";
+
+let browser;
+let host;
+
+before(async () => {
+    browser = await launch();
+    host = await serve(SITE);
+});
+
+after(async () => {
+    await browser.close();
+    await host.stop();
+});
+
+// A page in a browser profile of its own (no service worker or cache from another test), with
+// the program that this browser runs, or the one without SIMD where the feature detection is
+// made to fail. Chromium installs nothing from an incognito profile: a page that must be
+// installable opens in the browser's own profile, with a host (an origin) of its own.
+async function open_page({ without_simd = false, device = null, at = host, installable = false } = {}) {
+    const context = installable ? browser.defaultBrowserContext() : await browser.createBrowserContext();
+    const page = await context.newPage();
+    if (device) {
+        await page.emulate(device);
+    } else {
+        await page.setViewport({ width: 800, height: 480 });
+    }
+    if (without_simd) {
+        await page.evaluateOnNewDocument(() => {
+            WebAssembly.validate = () => false;
+        });
+    }
+    const seen = watch(page);
+    await page.goto(`${at.origin}/`);
+    await wait_for_screen(page, screen_ends_with(PROMPT.trimEnd()));
+    const close = () => (installable ? page.close() : context.close());
+    return { close, page, seen };
+}
+
+// What every page must keep to: no request to another origin, nothing in the console.
+async function close_page({ close, seen }, origin = host.origin) {
+    await close();
+    assert.deepEqual(seen.requests.filter((url) => !url.startsWith(`${origin}/`)), []);
+    assert.deepEqual(seen.errors, []);
+}
+
+const start = `${INTRO}\n${RANGE}\n`;
+
+// How many prompts the screen shows, the last one waiting with its blank trimmed.
+function prompts(shown) {
+    return shown.split(PROMPT.trimEnd()).length - 1;
+}
+
+// The screen's text with its rows joined and without blanks, which a row that wraps loses at
+// its end: for the long lists that wrap on a narrow terminal.
+function unwrapped(shown) {
+    return shown.replaceAll(/[\n ]/g, "");
+}
+
+describe("the dialog on the page's terminal", () => {
+    test("a whole dialog, exactly as a terminal shows it", async () => {
+        const opened = await open_page();
+        const { page } = opened;
+        assert.equal(await screen(page), `${start}${PROMPT.trimEnd()}`);
+        await type(page, "6\r");
+        await wait_for_screen(page, screen_ends_with(`\n${PROMPT.trimEnd()}`));
+        await type(page, "4294967294\r");
+        await wait_for_screen(page, (shown) => prompts(shown) === 3);
+        await type(page, "12abc\r");
+        await wait_for_screen(page, screen_ends_with(BAD_INPUT));
+        assert.equal(await screen(page), `${start}${PROMPT}6\nTeilermenge: 1 2 3 6\n` +
+            `${PROMPT}4294967294\nTeilermenge: 1 2 2147483647 4294967294\n` +
+            `${PROMPT}12abc\nTeilermenge: 1 2 3 4 6 12\n${PROMPT}${BAD_INPUT}`);
+        if (process.env.SCREENSHOT) {
+            await page.screenshot({ path: process.env.SCREENSHOT });
+        }
+        await page.keyboard.press("Enter");
+        await wait_for_screen(page, screen_ends_with(`${BAD_INPUT}\n${ENDED}`));
+        await close_page(opened);
+    });
+
+    test("Backspace edits the line, an umlaut among it, before Enter hands it over", async () => {
+        const opened = await open_page();
+        const { page } = opened;
+        await type(page, "61");
+        await page.keyboard.press("Backspace");
+        await press_umlaut(page);
+        await wait_for_screen(page, screen_ends_with(`${PROMPT}6\u00e4`));
+        await page.keyboard.press("Backspace");
+        await page.keyboard.press("Backspace");
+        await type(page, "12\r");
+        await wait_for_screen(page, screen_ends_with(`${PROMPT}12\nTeilermenge: 1 2 3 4 6 12\n${PROMPT.trimEnd()}`));
+        // Ctrl-U takes back the whole line.
+        await type(page, "99");
+        await control(page, "KeyU");
+        await type(page, "0\r");
+        await wait_for_screen(page, screen_ends_with(`${PROMPT}0\n${END}`));
+        await close_page(opened);
+    });
+
+    test("pasted lines become lines, answered in turn", async () => {
+        const opened = await open_page();
+        const { page } = opened;
+        await page.browserContext().overridePermissions(
+            host.origin, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+        await page.evaluate(() => navigator.clipboard.writeText("6 10\n7\n"));
+        await page.keyboard.down("Control");
+        await page.keyboard.down("Shift");
+        await page.keyboard.press("KeyV");
+        await page.keyboard.up("Shift");
+        await page.keyboard.up("Control");
+        await wait_for_screen(page, (shown) => shown.includes("1 7\n"));
+        await type(page, "0\r");
+        await wait_for_screen(page, screen_ends_with(END));
+        const shown = await screen(page);
+        assert.ok(shown.startsWith(`${start}${PROMPT}6 10\n`), shown);
+        assert.ok(shown.includes(`Teilermenge: 1 2 3 6\n${PROMPT}Teilermenge: 1 2 5 10\n`), shown);
+        assert.ok(shown.endsWith(`Teilermenge: 1 7\n${PROMPT}0\n${END}`), shown);
+        await close_page(opened);
+    });
+
+    test("Ctrl-D on an empty line is the end of input", async () => {
+        const opened = await open_page();
+        const { page } = opened;
+        await control(page, "KeyD");
+        await wait_for_screen(page, screen_ends_with(`${PROMPT}${BAD_INPUT}`));
+        assert.equal(await screen(page), `${start}${PROMPT}${BAD_INPUT}`);
+        await close_page(opened);
+    });
+
+    test("Ctrl-C at the prompt ends the program at once", async () => {
+        const opened = await open_page();
+        const { page } = opened;
+        await type(page, "12");
+        await control(page, "KeyC");
+        await wait_for_screen(page, screen_ends_with(`${PROMPT}12^C\n${ENDED}`));
+        await close_page(opened);
+    });
+
+    test("the key wait takes one key, an arrow or an umlaut, and the program ends", async () => {
+        const opened = await open_page();
+        const { page } = opened;
+        for (const press_key of [(p) => p.keyboard.press("ArrowUp"), press_umlaut]) {
+            await type(page, "0\r");
+            await wait_for_screen(page, screen_ends_with(`${PROMPT}0\n${END}`));
+            await press_key(page);
+            await wait_for_screen(page, screen_ends_with(`${END}\n${ENDED}`));
+            // Any key starts a new run.
+            await page.keyboard.press("x");
+            await wait_for_screen(page, screen_ends_with(`${ENDED}\n${start}${PROMPT.trimEnd()}`));
+        }
+        await close_page(opened);
+    });
+
+    test("a new run by a key, and by the button a touch screen needs", async () => {
+        const opened = await open_page();
+        const { page } = opened;
+        assert.equal(await page.$eval("#restart", (button) => button.hidden), true);
+        await control(page, "KeyC");
+        await wait_for_screen(page, screen_ends_with(ENDED));
+        assert.equal(await page.$eval("#restart", (button) => button.hidden), false);
+        await page.click("#restart");
+        await wait_for_screen(page, screen_ends_with(`${ENDED}\n${start}${PROMPT.trimEnd()}`));
+        assert.equal(await page.$eval("#restart", (button) => button.hidden), true);
+        // The terminal has the keys again.
+        await type(page, "7\r");
+        await wait_for_screen(page, screen_ends_with(`Teilermenge: 1 7\n${PROMPT.trimEnd()}`));
+        // The page's own Ctrl-C, for keyboards that have no Ctrl.
+        await page.click("#interrupt");
+        await wait_for_screen(page, screen_ends_with(`${PROMPT}^C\n${ENDED}`));
+        await close_page(opened);
+    });
+});
+
+// Real key events for keys that puppeteer's US layout lacks: ä on a German keyboard.
+async function press_umlaut(page) {
+    const session = await page.createCDPSession();
+    const key = { key: "\u00e4", code: "Quote", windowsVirtualKeyCode: 222 };
+    await session.send("Input.dispatchKeyEvent", { type: "keyDown", text: "\u00e4", ...key });
+    await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...key });
+    await session.detach();
+}
+
+describe("long searches, with the program without SIMD", () => {
+    const prime = "4294967291";
+
+    test("the page answers and echoes during the search, and Ctrl-C ends it at once", async () => {
+        const opened = await open_page({ without_simd: true });
+        const { page } = opened;
+        await type(page, `${prime}\r`);
+        await wait_for_screen(page, screen_ends_with("Teilermenge: 1"));
+        const asked = Date.now();
+        await page.evaluate(() => document.title);
+        assert.ok(Date.now() - asked < 1000, "the page took a second to answer");
+        await type(page, "7");
+        await wait_for_screen(page, screen_ends_with("Teilermenge: 17"));
+        // Before the search could have found the prime itself.
+        await control(page, "KeyC");
+        await wait_for_screen(page, screen_ends_with(`Teilermenge: 17^C\n${ENDED}`), 2);
+        await close_page(opened);
+    });
+
+    test("lines typed ahead wait their turn; the rest goes with the key", async () => {
+        const opened = await open_page({ without_simd: true });
+        const { page } = opened;
+        await type(page, `${prime}\r`);
+        await wait_for_screen(page, screen_ends_with("Teilermenge: 1"));
+        // Echoed at once, read once the search is done; x is the key, yz go with it.
+        await type(page, "6\r0\rxyz");
+        await wait_for_screen(page, screen_ends_with(ENDED), 60);
+        assert.ok((await screen(page)).endsWith(
+            `Teilermenge: 16\n0\nxyz ${prime}\n${PROMPT}Teilermenge: 1 2 3 6\n${PROMPT}${END}\n${ENDED}`));
+        // Nothing of it reaches the next run.
+        await page.keyboard.press("Enter");
+        await wait_for_screen(page, screen_ends_with(`${ENDED}\n${start}${PROMPT.trimEnd()}`));
+        await type(page, "5\r");
+        await wait_for_screen(page, screen_ends_with(`${PROMPT}5\nTeilermenge: 1 5\n${PROMPT.trimEnd()}`));
+        await close_page(opened);
+    });
+
+    test("the program without SIMD is the one loaded, and gives the same dialog", async () => {
+        const opened = await open_page({ without_simd: true });
+        const { page, seen } = opened;
+        await type(page, "4294967295\r");
+        const shown = await wait_for_screen(page, (s) => prompts(s) === 2, 60);
+        assert.ok(unwrapped(shown).endsWith(unwrapped(`Teilermenge:${LARGEST_DIVISORS}${PROMPT}`)), shown);
+        const programs = seen.requests.filter((url) => url.endsWith(".wasm")).map((url) => new URL(url).pathname);
+        assert.deepEqual(programs, ["/teilermenge-without-simd.wasm"]);
+        await close_page(opened);
+    });
+});
+
+describe("the page as a web app", () => {
+    test("only the site's own scripts run: nothing from or to another origin", async () => {
+        const other = await serve(SITE);
+        const opened = await open_page();
+        const { page } = opened;
+        const refused = await page.evaluate(async (foreign) => {
+            const violations = [];
+            document.addEventListener("securitypolicyviolation",
+                                      (event) => violations.push(event.effectiveDirective));
+            const outcome = (script) => new Promise((resolve) => {
+                script.onload = () => resolve("ran");
+                script.onerror = () => resolve("refused");
+                document.head.append(script);
+                setTimeout(() => resolve("refused"), 500);
+            });
+            const foreign_script = document.createElement("script");
+            foreign_script.src = `${foreign}/page.js`;
+            const inline_script = document.createElement("script");
+            inline_script.textContent = "window.injected = true;";
+            let fetched = "refused";
+            try {
+                await fetch(`${foreign}/teilermenge.wasm`);
+                fetched = "fetched";
+            } catch {
+                // refused
+            }
+            return {
+                foreign_script: await outcome(foreign_script),
+                inline_script: window.injected ? "ran" : "refused",
+                fetched,
+                violations: [...new Set(violations)].sort(),
+            };
+        }, other.origin);
+        assert.deepEqual(refused, {
+            foreign_script: "refused", inline_script: "refused", fetched: "refused",
+            violations: ["connect-src", "script-src-elem"],
+        });
+        assert.deepEqual(other.served, []);
+        await opened.close();
+        await other.stop();
+        // And by itself the page keeps to its own origin, sets no cookie and stores nothing.
+        const plain = await open_page();
+        await type(plain.page, "6\r0\r");
+        await wait_for_screen(plain.page, screen_ends_with(END));
+        const session = await plain.page.createCDPSession();
+        assert.deepEqual((await session.send("Network.getAllCookies")).cookies, []);
+        assert.equal(await plain.page.evaluate(() => localStorage.length + sessionStorage.length), 0);
+        await close_page(plain);
+    });
+
+    test("it works offline after the first visit, and Chromium finds it installable", async () => {
+        const own_host = await serve(SITE);
+        const opened = await open_page({ at: own_host, installable: true });
+        const { page } = opened;
+        await page.waitForFunction(() => document.documentElement.dataset.offline === "ready",
+                                   { timeout: 20000 });
+        const session = await page.createCDPSession();
+        assert.deepEqual((await session.send("Page.getInstallabilityErrors")).installabilityErrors, []);
+        const manifest = await session.send("Page.getAppManifest");
+        assert.deepEqual(manifest.errors, []);
+        assert.equal(JSON.parse(manifest.data).name, "Teilermenge");
+        const first_visit = own_host.served.reduce((sum, file) => sum + (file.bytes || 0), 0);
+        console.log(`first visit: ${first_visit} bytes from the host, gzip-compressed`);
+        assert.ok(first_visit < 250 * 1024, `${first_visit} bytes on the first visit`);
+        await own_host.stop();
+        await page.reload();
+        await wait_for_screen(page, screen_ends_with(PROMPT.trimEnd()));
+        await type(page, "6\r");
+        await wait_for_screen(page, screen_ends_with(`Teilermenge: 1 2 3 6\n${PROMPT.trimEnd()}`));
+        await close_page(opened, own_host.origin);
+    });
+
+    test("lang, title and the dialog's text in the page for screen readers", async () => {
+        const opened = await open_page();
+        const { page } = opened;
+        assert.equal(await page.$eval("html", (html) => html.lang), "de");
+        assert.equal(await page.title(), "Teilermenge");
+        await type(page, "6\r");
+        await page.waitForFunction(
+            () => document.querySelector(".xterm-accessibility-tree")?.textContent.includes("Teilermenge: 1 2 3 6"),
+            { timeout: 10000 });
+        const tree = await page.$eval(".xterm-accessibility-tree", (node) => node.textContent);
+        assert.ok(tree.includes(INTRO), tree);
+        await close_page(opened);
+    });
+
+    test("on a phone: a tap brings the keyboard, digits reach the dialog, long lists wrap", async () => {
+        const opened = await open_page({ device: KnownDevices["Pixel 5"] });
+        const { page } = opened;
+        await page.evaluate(() => document.activeElement.blur());
+        await page.tap(".xterm-screen");
+        assert.equal(await page.evaluate(() => document.activeElement.className), "xterm-helper-textarea");
+        await type(page, "4294967295\r");
+        const shown = await wait_for_screen(page, (s) => prompts(s) === 2);
+        const width = await page.evaluate(() => document.documentElement.scrollWidth);
+        assert.ok(width <= 393, `the page is ${width} pixels wide`);
+        // The list wraps over rows of the narrow terminal; joined, they are the whole list.
+        const rows = shown.split("\n");
+        assert.ok(rows.every((row) => row.length <= 45), shown);
+        assert.ok(unwrapped(shown).includes(unwrapped(`Teilermenge:${LARGEST_DIVISORS}`)), shown);
+        await page.tap("#interrupt");
+        await wait_for_screen(page, (s) => unwrapped(s).endsWith(unwrapped(ENDED)));
+        await page.tap("#restart");
+        await wait_for_screen(page, screen_ends_with(`Strg-C.\n${PROMPT.trimEnd()}`));
+        await close_page(opened);
+    });
+});
