@@ -3,8 +3,8 @@
 // the typed line and hands it over at Enter, queues lines typed ahead, turns Ctrl-D on an empty
 // line into the end of input and Ctrl-C into the end of the program, and takes a single key
 // for the program's final key wait.
-import { FitAddon } from "./xterm/addon-fit.mjs";
-import { Terminal } from "./xterm/xterm.mjs";
+import { FitAddon } from "./xterm/addon-fit.js";
+import { Terminal } from "./xterm/xterm.js";
 
 const ended_notice =
     "\x1b[2m[Programm beendet. Eine Taste oder \u201eNeu starten\u201c startet es neu.]\x1b[0m";
