@@ -98,7 +98,7 @@ class InstallAndDebianPackage(unittest.TestCase):
 
 
 def copy_of_the_sources(into):
-    shutil.copytree(SOURCE_DIR, into, ignore=shutil.ignore_patterns("build", ".git"))
+    shutil.copytree(SOURCE_DIR, into, ignore=shutil.ignore_patterns("build", ".git", "node_modules"))
     return into
 
 
