@@ -8,6 +8,7 @@ import { Terminal } from "./xterm/xterm.js";
 
 const ended_notice =
     "\x1b[2m[Programm beendet. Eine Taste oder \u201eNeu starten\u201c startet es neu.]\x1b[0m";
+const not_loaded_notice = "Das Programm lie\u00df sich nicht laden.";
 const no_webassembly_notice = "Dieser Browser kann das Programm nicht ausf\u00fchren: " +
     "ihm fehlt WebAssembly (auf iPhone und iPad etwa im Blockierungsmodus).";
 
@@ -67,6 +68,12 @@ function start() {
             from_program(event.data);
         }
     };
+    // Offline before the program was ever kept, for instance.
+    this_run.onerror = () => {
+        if (this_run === worker) {
+            from_program({ failed: true });
+        }
+    };
     worker = this_run;
     worker.postMessage({ program });
 }
@@ -80,6 +87,9 @@ function from_program(message) {
     } else if (message.wants === "key") {
         wait_for_key();
     } else if ("exit" in message) {
+        end();
+    } else if (message.failed) {
+        terminal.write(`\r\n${not_loaded_notice}\r\n`);
         end();
     }
 }

@@ -40,7 +40,7 @@ onmessage = (event) => {
         createTeilermenge({ console: page_console })
             .then((program) => program.ccall("main", "number", ["number", "number"], [0, 0],
                                              { async: true }))
-            .then((status) => postMessage({ exit: status }));
+            .then((status) => postMessage({ exit: status }), () => postMessage({ failed: true }));
     } else if (answer_program !== null) {
         const answer = answer_program;
         answer_program = null;

@@ -318,6 +318,18 @@ describe("the page as a web app", () => {
         await close_page(opened, own_host.origin);
     });
 
+    test("a program that cannot be loaded is said, not waited for", async () => {
+        const broken_host = await serve(SITE, { missing: ["/teilermenge.wasm"] });
+        const context = await browser.createBrowserContext();
+        const page = await context.newPage();
+        await page.goto(`${broken_host.origin}/`);
+        await wait_for_screen(page, screen_ends_with(
+            `${"Das Programm lie\u00df sich nicht laden."}\n${ENDED}`));
+        assert.equal(await page.$eval("#restart", (button) => button.hidden), false);
+        await context.close();
+        await broken_host.stop();
+    });
+
     test("lang, title and the dialog's text in the page for screen readers", async () => {
         const opened = await open_page();
         const { page } = opened;

@@ -20,14 +20,15 @@ const types = {
     "": "text/plain; charset=utf-8",
 };
 
-export async function serve(root) {
+// Paths in missing answer 404, as on a host that lacks them.
+export async function serve(root, { missing = [] } = {}) {
     const served = [];
     const server = createServer(async (request, response) => {
         const path = new URL(request.url, "http://127.0.0.1").pathname;
         const file = normalize(join(root, path.endsWith("/") ? `${path}index.html` : path));
         let body;
         try {
-            if (!file.startsWith(root)) {
+            if (!file.startsWith(root) || missing.includes(path)) {
                 throw new Error("outside the site");
             }
             body = await readFile(file);
