@@ -2,6 +2,7 @@
 #include "keys.hpp"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -32,11 +33,13 @@ int keyboard = -1;
 termios saved_mode{};
 termios key_mode{};
 termios rest_of_key_mode{};
-// The mode that the wait has put in force, or nullptr before and after it.
-const termios* volatile mode_in_force = nullptr;
+// The mode that the wait has put in force, or nullptr before and after it. A handler may read
+// it at any instruction of the main code, so it must never be seen half written.
+std::atomic<const termios*> mode_in_force = nullptr;
+static_assert(std::atomic<const termios*>::is_always_lock_free);
 
-void set_mode(const termios* mode, int when) {
-    tcsetattr(keyboard, when, mode);
+bool set_mode(const termios* mode, int when) {
+    return tcsetattr(keyboard, when, mode) == 0;
 }
 
 sigset_t caught_signal_set() {
@@ -50,18 +53,16 @@ sigset_t caught_signal_set() {
 
 // Puts a mode in force with no handler able to run in between; nullptr hands the saved mode
 // back, discarding the input still pending, so that no pasted or typed-ahead bytes reach
-// whatever reads the terminal next.
-void switch_mode(const termios* mode) {
+// whatever reads the terminal next. False if the terminal refused the mode.
+bool switch_mode(const termios* mode) {
     const sigset_t caught = caught_signal_set();
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &caught, &previous);
     mode_in_force = mode;
-    if (mode != nullptr) {
-        set_mode(mode, TCSANOW);
-    } else {
-        set_mode(&saved_mode, TCSAFLUSH);
-    }
+    const bool switched =
+        mode != nullptr ? set_mode(mode, TCSANOW) : set_mode(&saved_mode, TCSAFLUSH);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return switched;
 }
 
 void make_key_modes() {
@@ -120,8 +121,8 @@ void hand_back_terminal_and_stop(int signal_number) {
 // Continued after any stop, by us or by the shell (whose own mode may now be in force).
 void take_key_mode_again(int) {
     const int saved_errno = errno;
-    if (mode_in_force != nullptr) {
-        set_mode(mode_in_force, TCSANOW);
+    if (const termios* mode = mode_in_force; mode != nullptr) {
+        set_mode(mode, TCSANOW);
     }
     errno = saved_errno;
 }
@@ -182,7 +183,9 @@ void read_one_key() {
     if (count == 0 || is_whole_key(std::string_view(bytes.data(), count))) {
         return;
     }
-    switch_mode(&rest_of_key_mode);
+    if (!switch_mode(&rest_of_key_mode)) {
+        return; // without the timer, the rest of the key would wait for another key
+    }
     while (count < bytes.size() && !is_whole_key(std::string_view(bytes.data(), count))) {
         const std::size_t got = read_more(bytes.data() + count, bytes.size() - count);
         if (got == 0) {
@@ -225,8 +228,11 @@ void wait_for_key() {
     if (wait_until_in_foreground() && tcgetattr(keyboard, &saved_mode) == 0) {
         make_key_modes();
         catch_signals();
-        switch_mode(&key_mode);
-        read_one_key();
+        // A terminal that refuses the key mode would wait for a whole line: then there is no
+        // key wait, as without a terminal.
+        if (switch_mode(&key_mode)) {
+            read_one_key();
+        }
         switch_mode(nullptr);
         release_signals();
     }

@@ -15,6 +15,8 @@ LINE_END = b"\r\n" if WINE else b"\n"
 # GNU time, where the release checks measure peak memory with it.
 GNU_TIME = os.environ.get("GNU_TIME", "")
 SANITIZED = os.environ.get("SANITIZED", "OFF") == "ON"
+# The compiler that built the program, for small helper libraries of the tests.
+CXX = os.environ.get("CXX", "")
 
 INTRO = b"Programm gibt die Teilermenge einer natuerlichen Zahl aus." + LINE_END
 RANGE = b"Groesste Zahl ist 4.2 Milliarden, Abbruch mit 0 oder Strg-C."

@@ -3,6 +3,7 @@ then reports how it ended, whether it handed the terminal back in the mode it fo
 what it left unread in the terminal. Every file it writes appears whole, or not at all.
 
 Usage: terminal_child.py REPORT_PATH [--stdin PATH] [--stdout-pipe] [--ignore SIGNAL]...
+                         [--preload LIBRARY]
 """
 
 import argparse
@@ -50,7 +51,8 @@ def start(args):
         for number in ignored:
             signal.signal(number, signal.SIG_IGN)
 
-    program = subprocess.Popen(COMMAND, stdin=stdin, preexec_fn=in_the_child,
+    env = dict(os.environ, LD_PRELOAD=args.preload) if args.preload else None
+    program = subprocess.Popen(COMMAND, stdin=stdin, preexec_fn=in_the_child, env=env,
                                stdout=subprocess.PIPE if args.stdout_pipe else None)
     # As in `teilermenge | cat`: the output reaches the terminal through a pipe.
     reader = None
@@ -66,6 +68,7 @@ def main():
     parser.add_argument("--stdin")
     parser.add_argument("--stdout-pipe", action="store_true")
     parser.add_argument("--ignore", action="append", default=[])
+    parser.add_argument("--preload")
     args = parser.parse_args()
     # Like a shell, stay alive when the keyboard interrupts the program in the foreground.
     for number in SHELL_IGNORES:

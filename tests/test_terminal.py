@@ -13,14 +13,15 @@ import shlex
 import shutil
 import signal
 import struct
+import subprocess
 import sys
 import tempfile
 import termios
 import time
 import unittest
 
-from program import (BAD_INPUT, COMMAND, EMULATOR, END, HEADING, INTRO, PROMPT, RANGE,
-                     wait_until)
+from program import (BAD_INPUT, COMMAND, CXX, EMULATOR, END, HEADING, INTRO, PROMPT, RANGE,
+                     SANITIZED, wait_until)
 
 CHILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "terminal_child.py")
 
@@ -128,7 +129,7 @@ class Terminal(Screen):
     """One run of the program on the terminal, started by terminal_child.py in place of a
     shell, which reports how it ended."""
 
-    def __init__(self, stdin_bytes=None, stdout_pipe=False, ignore=()):
+    def __init__(self, stdin_bytes=None, stdout_pipe=False, ignore=(), preload=None):
         self.workdir = tempfile.TemporaryDirectory()
         self.report_path = os.path.join(self.workdir.name, "report.json")
         args = [sys.executable, CHILD, self.report_path]
@@ -141,6 +142,8 @@ class Terminal(Screen):
             args.append("--stdout-pipe")
         for name in ignore:
             args += ["--ignore", name]
+        if preload:
+            args += ["--preload", preload]
         super().__init__(args)
 
     def report_file(self, suffix, timeout=20):
@@ -281,6 +284,23 @@ class DialogOnTerminal(unittest.TestCase):
         self.assertTrue(term.is_running(), term.screen)
         term.type(b"k")
         self.assertEqual(term.finish(), {"status": 0, "mode_restored": True, "left": ""})
+
+    @unittest.skipIf(EMULATOR or SANITIZED or not CXX,
+                     "a library preloaded into the program needs a native, plain build")
+    def test_a_terminal_that_refuses_the_key_mode_ends_the_wait_at_once(self):
+        # Without the key mode a read would wait for a whole line.
+        with tempfile.TemporaryDirectory() as workdir:
+            refusing = os.path.join(workdir, "refusing.so")
+            source = os.path.join(workdir, "refusing.cpp")
+            with open(source, "w", encoding="ascii") as file:
+                file.write("#include <cerrno>\n#include <termios.h>\n"
+                           "extern \"C\" int tcsetattr(int, int, const termios*) {\n"
+                           "    errno = EIO;\n    return -1;\n}\n")
+            subprocess.run([CXX, "-shared", "-fPIC", "-o", refusing, source], check=True)
+            term = Terminal(stdin_bytes=b"0\n", preload=refusing)
+            report = term.finish(timeout=10)
+        self.assertEqual(term.screen, SCREEN_START + END)
+        self.assertEqual(report, {"status": 0, "mode_restored": True, "left": ""})
 
     def test_pasted_lines_do_not_outlive_the_program(self):
         term = Terminal()
