@@ -9,6 +9,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+from xml.etree import ElementTree
 
 from program import wait_until
 
@@ -49,10 +50,23 @@ class InstalledDesktopFiles(unittest.TestCase):
         with open(self.installed(DESKTOP_ENTRY), encoding="utf-8") as entry:
             lines = entry.read().splitlines()
         for line in ("Type=Application", "Terminal=true", "Exec=teilermenge",
-                     f"Icon={APP_ID}", "Categories=Education;Math;"):
+                     f"Icon={APP_ID}", "Categories=Education;Math;",
+                     # German menus find and describe it in German, umlauts and all.
+                     "Keywords[de]=Teiler;Teilermenge;Zahl;Mathematik;",
+                     "Comment[de]=Gibt die Teiler jeder eingegebenen natürlichen Zahl aus"):
             self.assertIn(line, lines)
         self.assertTrue(os.path.isfile(self.installed(ICON)))
         self.assertTrue(os.access(self.installed("bin/teilermenge"), os.X_OK))
+
+    def test_metadata_launches_the_installed_entry(self):
+        # A software centre starts the program through the desktop file the metadata names.
+        tree = ElementTree.parse(self.installed(METAINFO))
+        launchable = tree.find("launchable[@type='desktop-id']").text
+        self.assertTrue(os.path.isfile(self.installed(f"share/applications/{launchable}")),
+                        launchable)
+        self.assertEqual(tree.find("provides/binary").text, "teilermenge")
+        german = tree.find("summary[@{http://www.w3.org/XML/1998/namespace}lang='de']").text
+        self.assertEqual(german, "Gibt die Teiler jeder eingegebenen natürlichen Zahl aus")
 
     def test_opened_from_the_menu_in_a_terminal_window(self):
         """On a virtual display, dex opens the entry as a menu does, with xterm as the
