@@ -103,21 +103,31 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # libraries the program needs against that architecture's packages (installed through
   # multiarch for a cross build). CPack's own call of dpkg-shlibdeps would ask the build
   # machine's architecture, so it runs at packaging time from a CPack options file instead.
-  find_program(DPKG_ARCHITECTURE_PROGRAM dpkg-architecture)
+  # Without them the package would silently lack its Depends, so a Debian package is refused.
+  # Both are looked up in PATH, as a shell would.
+  find_program(DPKG_ARCHITECTURE_PROGRAM dpkg-architecture NO_CMAKE_SYSTEM_PATH)
   if(DPKG_ARCHITECTURE_PROGRAM)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
                     OUTPUT_VARIABLE compiler_target OUTPUT_STRIP_TRAILING_WHITESPACE)
     execute_process(COMMAND ${DPKG_ARCHITECTURE_PROGRAM} -t ${compiler_target} -qDEB_HOST_ARCH
                     OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE ERROR_QUIET
                     OUTPUT_STRIP_TRAILING_WHITESPACE)
-    set(CPACK_PROJECT_CONFIG_FILE ${packaging_dir}/cpack-options.cmake)
-    file(GENERATE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT [[
+  endif()
+  set(deb_options [[
 if(CPACK_GENERATOR STREQUAL "DEB")
+  find_program(dpkg_shlibdeps_found dpkg-shlibdeps NO_CMAKE_SYSTEM_PATH)
+  foreach(tool dpkg-architecture dpkg-shlibdeps)
+    string(REPLACE "-" "_" found "${tool}_found")
+    if(NOT ${found})
+      message(FATAL_ERROR "The Debian package needs ${tool}, which reads the package's"
+                          " Architecture and Depends off the program (Debian: dpkg-dev).")
+    endif()
+  endforeach()
   set(shlibdeps_dir "${CPACK_TOPLEVEL_DIRECTORY}/shlibdeps")
   file(WRITE "${shlibdeps_dir}/debian/control" "")
   execute_process(
     COMMAND "${CMAKE_COMMAND}" -E env "DEB_HOST_ARCH=${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}"
-            dpkg-shlibdeps -O "$<TARGET_FILE:teilermenge>"
+            "${dpkg_shlibdeps_found}" -O "$<TARGET_FILE:teilermenge>"
     WORKING_DIRECTORY "${shlibdeps_dir}" RESULT_VARIABLE result
     OUTPUT_VARIABLE substvars ERROR_VARIABLE complaints)
   if(NOT result EQUAL 0 OR NOT substvars MATCHES "shlibs:Depends=([^
@@ -131,7 +141,9 @@ ${complaints}")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
 endif()
 ]])
-  endif()
+  set(CPACK_PROJECT_CONFIG_FILE ${packaging_dir}/cpack-options.cmake)
+  file(GENERATE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT
+       "set(dpkg_architecture_found \"${DPKG_ARCHITECTURE_PROGRAM}\")\n${deb_options}")
 else()
   set(CPACK_GENERATOR TGZ)
 endif()

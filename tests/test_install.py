@@ -102,12 +102,12 @@ def copy_of_the_sources(into):
     return into
 
 
-def path_without_release_tools(into):
-    """A PATH of everything this machine has but the release checks' tools."""
+def path_without_release_tools(into, tools=RELEASE_TOOLS):
+    """A PATH of everything this machine has but the release checks' tools (or others)."""
     os.makedirs(into)
     for directory in reversed(os.environ["PATH"].split(os.pathsep)):
         for name in os.listdir(directory) if os.path.isdir(directory) else ():
-            if not RELEASE_TOOLS.fullmatch(name):
+            if not tools.fullmatch(name):
                 target = os.path.join(into, name)
                 if os.path.lexists(target):
                     os.remove(target)
@@ -127,6 +127,26 @@ class PackagerBuild(unittest.TestCase):
             run("cmake", "--build", build, "--parallel", "2")
             run("cmake", "--install", build, env={**os.environ, "DESTDIR": root})
             installed_program_runs(self, os.path.join(root, "usr"))
+
+    def test_no_debian_package_without_the_tools_that_read_its_depends(self):
+        """Without dpkg-dev's tools a package would lack its Depends: it is refused, with
+        the tool named, whether it was missing when configuring or only when packaging."""
+        with tempfile.TemporaryDirectory() as scratch:
+            missing = re.compile(r"dpkg-architecture|dpkg-shlibdeps")
+            env = {**os.environ,
+                   "PATH": path_without_release_tools(os.path.join(scratch, "bin"), missing)}
+            build = os.path.join(scratch, "build")
+            run("cmake", "-S", SOURCE_DIR, "-B", build, "-DBUILD_TESTING=OFF", env=env)
+            run("cmake", "--build", build, "--parallel", "2", env=env)
+            for config, tool in ((build, "dpkg-architecture"), (BUILD_DIR, "dpkg-shlibdeps")):
+                result = subprocess.run(
+                    ["cpack", "-G", "DEB", "-B", os.path.join(scratch, "out"), "--config",
+                     os.path.join(config, "CPackConfig.cmake")],
+                    env=env, capture_output=True, text=True, check=False)
+                self.assertNotEqual(result.returncode, 0, result.stdout)
+                self.assertIn(f"The Debian package needs {tool}", result.stdout + result.stderr)
+                self.assertFalse(os.path.exists(os.path.join(scratch, "out")) and any(
+                    name.endswith(".deb") for name in os.listdir(os.path.join(scratch, "out"))))
 
     def test_default_configuration_without_test_tools(self):
         with tempfile.TemporaryDirectory() as build:
