@@ -50,6 +50,9 @@ void wait_for_key() {
         // Mode 0: no line input, no echo, and Ctrl-C is a key, not an interrupt.
         if (SetConsoleMode(keyboard, 0)) {
             wait_for_key_event(keyboard);
+            // The rest of a pasted text and keys typed ahead go with the key, so that none of
+            // them reaches whatever reads the console next.
+            FlushConsoleInputBuffer(keyboard);
         }
         SetConsoleMode(keyboard, saved_mode);
     }
