@@ -27,6 +27,16 @@ END = b"Programm beendet! Druecken Sie eine beliebige Taste."
 START = INTRO + RANGE
 
 
+def require_program():
+    """Fails every test that runs the program with a clear message where nobody said which
+    program to run (unittest calls it as setUpModule)."""
+    if not os.path.isfile(PROGRAM):
+        raise RuntimeError(
+            "TEILERMENGE must name the built program, for example (in tests/): "
+            "TEILERMENGE=../build/gcc/teilermenge python3 -m unittest -v test_pipes; "
+            f"it is {PROGRAM!r}")
+
+
 def dialog(*turns, farewell):
     """The exact output for turns of divisor lists (bytes such as b" 1 2 3 6"), then a
     farewell after one more prompt."""

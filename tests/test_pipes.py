@@ -11,7 +11,10 @@ import threading
 import unittest
 
 from program import (BAD_INPUT, COMMAND, EMULATOR, END, GNU_TIME, HEADING, LINE_END, PROMPT,
-                     SANITIZED, START, dialog, run_without_terminal, wait_until)
+                     SANITIZED, START, dialog, require_program, run_without_terminal,
+                     wait_until)
+
+setUpModule = require_program
 
 
 class DialogThroughPipes(unittest.TestCase):

@@ -21,7 +21,9 @@ import time
 import unittest
 
 from program import (BAD_INPUT, COMMAND, CXX, EMULATOR, END, HEADING, INTRO, PROMPT, RANGE,
-                     SANITIZED, wait_until)
+                     SANITIZED, require_program, wait_until)
+
+setUpModule = require_program
 
 CHILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "terminal_child.py")
 

@@ -11,7 +11,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program import COMMAND, wait_until  # noqa: E402
+from program import COMMAND, require_program, wait_until  # noqa: E402
+
+setUpModule = require_program
 
 SESSION = "dialog"
 # A tmux server of its own for every run, so that one shutting down never meets the next.
