@@ -2,8 +2,6 @@
 # a ZIP for Windows, a tarball elsewhere.
 include(GNUInstallDirs)
 
-set(TEILERMENGE_MAINTAINER "teilermenge maintainers <maintainers@teilermenge.invalid>"
-    CACHE STRING "Maintainer named in the Debian package")
 
 install(TARGETS teilermenge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(WIN32)
@@ -30,7 +28,9 @@ else()
   # Compressed, as Debian keeps manual pages and changelogs, without a time stamp.
   set(packaging_dir ${PROJECT_BINARY_DIR}/packaging)
   configure_file(doc/teilermenge.1.in ${packaging_dir}/teilermenge.1 @ONLY)
-  configure_file(packaging/changelog.in ${packaging_dir}/changelog @ONLY)
+  # Rewritten only when it changes, so that nothing is made again for nothing.
+  file(WRITE ${packaging_dir}/changelog.made "${TEILERMENGE_DEBIAN_CHANGELOG}\n")
+  configure_file(${packaging_dir}/changelog.made ${packaging_dir}/changelog COPYONLY)
   foreach(name teilermenge.1 changelog)
     add_custom_command(OUTPUT ${packaging_dir}/${name}.gz
       COMMAND gzip -9nc ${packaging_dir}/${name} > ${packaging_dir}/${name}.gz
@@ -61,7 +61,7 @@ else()
     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
     "Upstream-Name: teilermenge\n\n"
     "Files: *\n"
-    "Copyright: 2026 the teilermenge authors\n"
+    "Copyright: ${TEILERMENGE_COPYRIGHT}\n"
     "License: Expat\n"
     " ${license_terms}\n")
   # Debian's own files go into the Debian package only; a plain install gets the license as
