@@ -4,6 +4,7 @@ the dialog in a terminal window that closes by itself after the final key."""
 
 import os
 import shutil
+import select
 import signal
 import subprocess
 import tempfile
@@ -120,23 +121,24 @@ class InstalledDesktopFiles(unittest.TestCase):
                            env=env).stdout.split()
             return found
 
-        wait_until(look, 20, time.sleep, lambda: "no terminal window opened")
+        wait_until(look, 60, time.sleep, lambda: "no terminal window opened")
         return found[0]
 
 
 class VirtualDisplay:
-    """An X server of its own, on the first free display number."""
+    """An X server of its own, on a display number it chooses, ready for clients: it writes
+    the number only once it accepts connections (a socket file shows earlier)."""
 
     def __enter__(self):
-        number = next(n for n in range(90, 200) if not os.path.exists(f"/tmp/.X11-unix/X{n}")
-                      and not os.path.exists(f"/tmp/.X{n}-lock"))
-        self.server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1024x768x24",
-                                        "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
-        socket = f"/tmp/.X11-unix/X{number}"
-        wait_until(lambda: os.path.exists(socket), 20, time.sleep,
-                   lambda: "the X server did not start")
-        return f":{number}"
+        ready, told = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(told), "-screen", "0",
+                                        "1024x768x24", "-nolisten", "tcp"], pass_fds=(told,),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(told)
+        with os.fdopen(ready, "rb") as number:
+            wait_until(lambda: select.select([number], [], [], 0)[0], 60, time.sleep,
+                       lambda: "the X server did not start")
+            return f":{number.readline().decode().strip()}"
 
     def __exit__(self, *_):
         self.server.send_signal(signal.SIGTERM)

@@ -37,29 +37,30 @@ def wait_for_screen(text, timeout=30):
 
 
 def start_program():
+    """Starts the program in a new tmux server; returns the server's socket name."""
     global socket
     socket = f"teilermenge-wine-{os.getpid()}-{next(runs)}"
     # The status is printed once the program has ended, and the pane stays for reading.
     command = f"{shlex.join(COMMAND)}; echo STATUS=$?; sleep 600"
     tmux("new-session", "-d", "-s", SESSION, "-x", "120", "-y", "40", command)
+    return socket
 
 
-def stop():
-    subprocess.run(["tmux", "-L", socket, "kill-server"], check=False, capture_output=True)
+def stop(server):
+    subprocess.run(["tmux", "-L", server, "kill-server"], check=False, capture_output=True)
 
 
 class KeyWaitOnWineConsole(unittest.TestCase):
-    def tearDown(self):
-        stop()
-
     def reach_key_wait(self, *lines):
-        start_program()
+        # Every server ends with the test, whether a subtest failed or not.
+        self.addCleanup(stop, start_program())
         wait_for_screen("Zahl:")
         for line in lines:
             tmux("send-keys", "-t", SESSION, line, "Enter")
         wait_for_screen("Druecken Sie eine beliebige Taste.")
-        time.sleep(1)
-        self.assertNotIn("STATUS=", screen(), "the program must wait for a key")
+        # A second for the program to end on its own, which it must not.
+        ended = wait_until(lambda: "STATUS=" in screen(), 1, time.sleep)
+        self.assertFalse(ended, "the program must wait for a key")
 
     def test_typed_dialog_then_a_letter(self):
         self.reach_key_wait("6", "0")
@@ -81,7 +82,7 @@ class KeyWaitOnWineConsole(unittest.TestCase):
                 self.reach_key_wait("0")
                 tmux("send-keys", "-t", SESSION, key)
                 wait_for_screen("STATUS=0")
-                stop()
+                stop(socket)
 
 
 if __name__ == "__main__":
