@@ -50,6 +50,17 @@ def registry(key):
     return result.stdout.decode(errors="replace") if result.returncode == 0 else ""
 
 
+def registry_values(key, name):
+    """The values of that name under the key and its subkeys, as reg shows them: a line of
+    name, type and value, split by runs of white space, whatever their width."""
+    values = []
+    for line in registry(key).splitlines():
+        fields = line.strip().split(None, 2)
+        if len(fields) == 3 and fields[0] == name and fields[1].startswith("REG_"):
+            values.append(fields[2].strip())
+    return values
+
+
 def start_menu_entries():
     return [os.path.join(menu, name) for menu in START_MENUS if os.path.isdir(menu)
             for name in os.listdir(menu) if name.lower().startswith("teilermenge")]
@@ -127,12 +138,10 @@ class WindowsInstaller(unittest.TestCase):
         [listed] = installed_programs()
         self.assertTrue(listed.endswith("|||Teilermenge"), listed)
         product = listed.split("|")[0]
-        entry = registry(UNINSTALL_KEY + "\\" + product)
-        self.assertIn(f"DisplayVersion    REG_SZ    {version}", entry)
+        self.assertEqual(registry_values(UNINSTALL_KEY + "\\" + product, "DisplayVersion"),
+                         [version])
         # Windows Installer keeps the icon it shows for the product with the product itself.
-        products = registry(r"HKCR\Installer\Products")
-        [icon] = [line.split("REG_SZ")[1].strip() for line in products.splitlines()
-                  if "ProductIcon" in line]
+        [icon] = registry_values(r"HKCR\Installer\Products", "ProductIcon")
         self.assertTrue(icon.lower().endswith("teilermenge.ico"), icon)
         unix_icon = wine("winepath", "-u", icon).stdout.decode().strip()
         self.assertTrue(os.path.isfile(unix_icon), unix_icon)
