@@ -27,6 +27,9 @@ setUpModule = require_program
 
 CHILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "terminal_child.py")
 
+# How long the program waits for the rest of a key once its first byte has come.
+REST_OF_KEY_TIMER = 0.1
+
 # The terminal turns each line end the program writes into CR LF.
 SCREEN_START = INTRO.replace(b"\n", b"\r\n") + RANGE + b"\r\n" + PROMPT
 
@@ -79,6 +82,12 @@ class Screen:
 
     def in_key_mode(self):
         return not self.mode() & (termios.ICANON | termios.ECHO)
+
+    def in_rest_of_key_mode(self):
+        """The program has read the first byte of a key and waits on the terminal's timer for
+        the rest: a read returns with no byte at all (VMIN 0)."""
+        minimum = termios.tcgetattr(self.master)[6][termios.VMIN]
+        return self.in_key_mode() and (minimum if isinstance(minimum, int) else ord(minimum)) == 0
 
     def wait_for_key_mode(self, timeout=10):
         """Canonical input and echo off mean the key wait is on."""
@@ -249,10 +258,14 @@ class DialogOnTerminal(unittest.TestCase):
             with self.subTest(name):
                 term = Terminal(stdin_bytes=b"0\n")
                 term.wait_for_key_mode()
-                # A slow line may split a key; the wait must still take all of it.
+                # A slow line may split a key; the wait must still take all of it. The rest
+                # follows once the program has read the first byte alone, at once, well
+                # within its timer for the rest.
                 term.type(key[:1])
-                time.sleep(0.02)
                 if key[1:]:
+                    wait_until(term.in_rest_of_key_mode, 10,
+                               lambda seconds: time.sleep(min(seconds, 0.001)),
+                               lambda term=term: term.fail_with_screen("no wait for the rest"))
                     term.type(key[1:])
                 report = term.finish()
                 self.assertEqual(report, {"status": 0, "mode_restored": True, "left": ""})
@@ -266,7 +279,9 @@ class DialogOnTerminal(unittest.TestCase):
         ended_at = term.program_ended_at()
         report = term.finish()
         self.assertEqual(report, {"status": 0, "mode_restored": True, "left": ""})
-        self.assertLess(ended_at - pressed, 0.5)
+        # By the program's timer for the rest of a key (a tenth of a second), not by a key:
+        # the bound leaves room for a loaded machine and none for a wait for the next key.
+        self.assertLess(ended_at - pressed, 20 * REST_OF_KEY_TIMER)
 
     def test_ending_signals_during_the_key_wait_hand_the_terminal_back(self):
         # At the keyboard Ctrl-C is a key during the wait; a SIGINT comes from outside.
@@ -499,6 +514,22 @@ class JobControlInShells(unittest.TestCase):
         for name in SHELLS:
             with self.subTest(name), Shell(name) as shell:
                 job = self.stop_during_the_wait(shell)
+                self.assert_fg_wait_takes_one_key(shell, job)
+
+    def test_stopped_twice_during_the_wait(self):
+        # Every stop hands the terminal back, not only the first.
+        for name in SHELLS:
+            with self.subTest(name), Shell(name) as shell:
+                job = self.stop_during_the_wait(shell)
+                shell.start("fg")
+                shell.wait_for_job(job, stopped=False)
+                shell.wait_for_key_mode()
+                shown = len(shell.screen)
+                os.kill(job, signal.SIGTSTP)
+                shell.wait_for_job(job, stopped=True)
+                shell.wait_for(lambda: b"Stopped" in shell.screen[shown:], "no second stop")
+                self.assert_stopped_by(shell, rb"Stopped {2,}\S")
+                self.assertEqual(shell.stty(), shell.foreground_mode)
                 self.assert_fg_wait_takes_one_key(shell, job)
 
     def test_stopped_then_continued_in_the_background_then_brought_back(self):
