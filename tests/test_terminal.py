@@ -494,18 +494,23 @@ class JobControlInShells(unittest.TestCase):
     def stop_during_the_wait(self, shell):
         shell.start(PROGRAM_ON_ZERO)
         shell.wait_for_screen(END)
-        shell.wait_for_key_mode()
         job = shell.job_pid()
-        os.kill(job, signal.SIGTSTP)
-        shell.wait_for_job(job, stopped=True)
-        self.assert_stopped_by(shell, rb"Stopped {2,}\S")  # by SIGTSTP itself, raised again
-        # dash keeps the mode a job leaves, so this sees that the program handed back its own.
-        self.assertEqual(shell.stty(), shell.foreground_mode)
+        self.stop_in_the_wait(shell, job)
         return job
 
-    def assert_stopped_by(self, shell, notice_pattern):
-        """dash names the signal that stopped a job; an emulator may stop itself by another."""
-        shell.wait_for_screen(b"Stopped")
+    def stop_in_the_wait(self, shell, job):
+        shell.wait_for_key_mode()
+        shown = len(shell.screen)
+        os.kill(job, signal.SIGTSTP)
+        shell.wait_for_job(job, stopped=True)
+        self.assert_stopped_by(shell, rb"Stopped {2,}\S", shown)  # by SIGTSTP, raised again
+        # dash keeps the mode a job leaves, so this sees that the program handed back its own.
+        self.assertEqual(shell.stty(), shell.foreground_mode)
+
+    def assert_stopped_by(self, shell, notice_pattern, shown=0):
+        """dash names the signal that stopped a job; an emulator may stop itself by another.
+        The notice is looked for in what the screen got after the position shown."""
+        shell.wait_for(lambda: b"Stopped" in shell.screen[shown:], "no notice of the stop")
         shell.wait_for_prompt_after(shell.screen.rindex(b"Stopped"))
         if shell.name == "dash" and not EMULATOR:
             self.assertRegex(shell.screen[shell.screen.rindex(b"[1] + "):], notice_pattern)
@@ -523,13 +528,7 @@ class JobControlInShells(unittest.TestCase):
                 job = self.stop_during_the_wait(shell)
                 shell.start("fg")
                 shell.wait_for_job(job, stopped=False)
-                shell.wait_for_key_mode()
-                shown = len(shell.screen)
-                os.kill(job, signal.SIGTSTP)
-                shell.wait_for_job(job, stopped=True)
-                shell.wait_for(lambda: b"Stopped" in shell.screen[shown:], "no second stop")
-                self.assert_stopped_by(shell, rb"Stopped {2,}\S")
-                self.assertEqual(shell.stty(), shell.foreground_mode)
+                self.stop_in_the_wait(shell, job)
                 self.assert_fg_wait_takes_one_key(shell, job)
 
     def test_stopped_then_continued_in_the_background_then_brought_back(self):
