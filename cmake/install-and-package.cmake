@@ -69,6 +69,9 @@ else()
   install(FILES ${packaging_dir}/copyright ${packaging_dir}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
+  # rpm keeps licenses apart from the documentation, marked as such.
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/teilermenge COMPONENT rpm
+          EXCLUDE_FROM_ALL)
 endif()
 
 set(CPACK_PACKAGE_NAME teilermenge)
@@ -141,10 +144,63 @@ ${complaints}")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
 endif()
 ]])
-  set(CPACK_PROJECT_CONFIG_FILE ${packaging_dir}/cpack-options.cmake)
-  file(GENERATE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT
-       "set(dpkg_architecture_found \"${DPKG_ARCHITECTURE_PROGRAM}\")\n${deb_options}")
+
+  # The RPM for Fedora, openSUSE and RHEL (cpack -G RPM): the same files but Debian's own, the
+  # license marked as one, and the library Requires that rpmbuild reads off the program.
+  set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+  set(CPACK_RPM_PACKAGE_RELEASE 1)
+  set(CPACK_RPM_PACKAGE_LICENSE MIT)
+  set(CPACK_RPM_PACKAGE_GROUP "Productivity/Scientific/Math")
+  set(CPACK_RPM_PACKAGE_URL "${TEILERMENGE_HOMEPAGE}")
+  set(CPACK_RPM_PACKAGE_SUMMARY "Lists the divisor set of natural numbers, in German")
+  set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+  set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/teilermenge/LICENSE")
+  # Folders that the system or the desktop's packages own.
+  set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+      /usr/share/applications /usr/share/icons /usr/share/icons/hicolor
+      /usr/share/icons/hicolor/scalable /usr/share/icons/hicolor/scalable/apps /usr/share/licenses
+      /usr/share/man /usr/share/man/man1 /usr/share/metainfo)
+  # rpm's names for the targets' processors; CPack's default, the build machine's, is right
+  # only for a native build.
+  set(rpm_architectures x86_64 x86_64 aarch64 aarch64 armv7l armv7hl ppc64le ppc64le)
+  list(FIND rpm_architectures "${target_processor}" index)
+  if(index GREATER_EQUAL 0)
+    math(EXPR index "${index} + 1")
+    list(GET rpm_architectures ${index} CPACK_RPM_PACKAGE_ARCHITECTURE)
+  elseif(CMAKE_CROSSCOMPILING)
+    set(CPACK_RPM_PACKAGE_ARCHITECTURE unknown)
+  endif()
+  # Time stamps from SOURCE_DATE_EPOCH, and no build host named: reproducible.
+  set(CPACK_RPM_SPEC_MORE_DEFINE [[
+%define packager @TEILERMENGE_MAINTAINER@
+%define _buildhost reproducible
+%define _build_id_links none
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1]])
+  string(CONFIGURE "${CPACK_RPM_SPEC_MORE_DEFINE}" CPACK_RPM_SPEC_MORE_DEFINE @ONLY)
+  set(rpm_options [[
+if(CPACK_GENERATOR STREQUAL "RPM")
+  if(CPACK_RPM_PACKAGE_ARCHITECTURE STREQUAL "unknown")
+    message(FATAL_ERROR "No rpm architecture is known for this target's processor.")
+  endif()
+  # Debian's rpmbuild keeps a database in the home folder: each packaging keeps its own in its
+  # scratch folder, so that packagings side by side share nothing.
+  set(ENV{HOME} "${CPACK_TOPLEVEL_DIRECTORY}")
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_INSTALL_CMAKE_PROJECTS_RPM}")
+endif()
+]])
+  set(CPACK_INSTALL_CMAKE_PROJECTS_RPM
+      "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+      "${PROJECT_BINARY_DIR};${PROJECT_NAME};rpm;/")
+  set(package_options
+      "set(dpkg_architecture_found \"${DPKG_ARCHITECTURE_PROGRAM}\")\n${deb_options}${rpm_options}")
 else()
   set(CPACK_GENERATOR TGZ)
 endif()
+# Time stamps in every package are the release's, unless the builder sets others, so that the
+# same sources give the same packages.
+string(PREPEND package_options "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
+       "  set(ENV{SOURCE_DATE_EPOCH} ${TEILERMENGE_RELEASE_EPOCH})\nendif()\n")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack-options.cmake)
+file(GENERATE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT "${package_options}")
 include(CPack)

@@ -6,6 +6,8 @@
 #   TEILERMENGE_DEBIAN_CHANGELOG and TEILERMENGE_METAINFO_RELEASES (text).
 set(TEILERMENGE_MAINTAINER "teilermenge maintainers <maintainers@teilermenge.invalid>"
     CACHE STRING "Maintainer named in the Debian package")
+set(TEILERMENGE_HOMEPAGE "https://teilermenge.invalid/"
+    CACHE STRING "The project's web address, named in the RPM")
 file(READ ${PROJECT_SOURCE_DIR}/NEWS.md news)
 set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 set(german_month_names Januar Februar "M\\(:arz" April Mai Juni Juli August September Oktober November
@@ -48,6 +50,7 @@ while(TRUE)
   endif()
   math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
   list(GET day_names ${weekday} day_name)
+  set(day_number ${day})
   if(day LESS 10)
     set(day "0${day}")
   endif()
@@ -65,6 +68,14 @@ while(TRUE)
     set(TEILERMENGE_RELEASE_DATE ${date})
     list(GET german_month_names ${index} german_month)
     set(TEILERMENGE_RELEASE_MONTH_DE "${german_month} ${year}")
+    # Noon of the release day, as the changelog has it, in seconds since 1970 (days from
+    # the civil date, after Howard Hinnant), for the packages' time stamps.
+    set(shifted_year ${y})
+    math(EXPR shifted_month "(${month} + 9) % 12")
+    math(EXPR era "${shifted_year} / 400")
+    math(EXPR year_of_era "${shifted_year} - ${era} * 400")
+    math(EXPR day_of_era "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + (153 * ${shifted_month} + 2) / 5 + ${day_number} - 1")
+    math(EXPR TEILERMENGE_RELEASE_EPOCH "((${era} * 146097 + ${day_of_era} - 719468) * 86400) + 43200")
   endif()
   if(end EQUAL -1)
     break()

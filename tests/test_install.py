@@ -27,7 +27,8 @@ INSTALLED_FILES = ["bin/teilermenge", "share/man/man1/teilermenge.1.gz",
 PLAIN_INSTALL_ONLY = ["share/doc/teilermenge/LICENSE"]
 DEBIAN_PACKAGE_ONLY = ["share/doc/teilermenge/copyright", "share/doc/teilermenge/changelog.gz"]
 # Tools that only the release checks use; a packager's machine may lack every one of them.
-RELEASE_TOOLS = re.compile(r"lintian|dpkg-deb|dpkg-shlibdeps|time|wine.*|qemu-.*")
+RELEASE_TOOLS = re.compile(
+    r"lintian|dpkg-deb|dpkg-shlibdeps|hardening-check|rpm.*|diffoscope|time|wine.*|qemu-.*")
 
 
 def debian_architecture_of(program):
@@ -40,6 +41,12 @@ def debian_architecture_of(program):
     machine = int.from_bytes(header[18:20], order)
     return {(64, "little", 62): "amd64", (64, "little", 183): "arm64",
             (32, "little", 40): "armhf", (64, "little", 21): "ppc64el"}[(bits, order, machine)]
+
+
+RPM_ARCHITECTURES = {"amd64": "x86_64", "arm64": "aarch64", "armhf": "armv7hl",
+                     "ppc64el": "ppc64le"}
+# rpm keeps the license apart, marked as such, and takes none of Debian's own files.
+RPM_ONLY = ["share/licenses/teilermenge/LICENSE"]
 
 
 def run(*command, **kwargs):
@@ -59,6 +66,14 @@ def installed_program_runs(test, prefix):
 
 @unittest.skipUnless(PACKAGE == "DEB", "the Debian package and manual page are built on Linux")
 class InstallAndDebianPackage(unittest.TestCase):
+    def assertHardened(self, program):
+        """Stack protector, PIE, read-only relocations and immediate binding. No checked
+        function is called, so there is nothing to fortify, and the C library's start files
+        carry no control-flow marks, so the linker drops them from the program."""
+        result = subprocess.run(["hardening-check", "--nofortify", "--nocfprotection", program],
+                                capture_output=True, text=True, check=False)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
     def test_manual_page_renders_without_a_warning(self):
         result = run("groff", "-man", "-ww", "-z",
                      os.path.join(BUILD_DIR, "packaging/teilermenge.1"))
@@ -90,11 +105,57 @@ class InstallAndDebianPackage(unittest.TestCase):
                 run("dpkg-deb", "-x", package, unpacked)
                 program = os.path.join(unpacked, "usr/bin/teilermenge")
                 self.assertEqual(fields["Architecture"], debian_architecture_of(program))
+                self.assertHardened(program)
             lintian = subprocess.run(["lintian", "--no-cfg", package], capture_output=True,
                                      text=True, check=False)
             complaints = [line for line in lintian.stdout.splitlines()
                           if line.startswith(("E:", "W:"))]
             self.assertEqual(complaints, [], lintian.stdout + lintian.stderr)
+
+
+    def test_rpm_package(self):
+        """Named as rpm names packages, clean for rpmlint, the library Requires read off the
+        program, the same files as a plain install but the license kept as rpm keeps it, and
+        the program installed by rpm into a folder of its own runs."""
+        with tempfile.TemporaryDirectory() as out, tempfile.TemporaryDirectory() as root:
+            run("cpack", "-G", "RPM", "-B", out, "--config",
+                os.path.join(BUILD_DIR, "CPackConfig.cmake"))
+            # Debian's rpm keeps a database in the home folder, even for queries.
+            env = {**os.environ, "HOME": out}
+            architecture = RPM_ARCHITECTURES[debian_architecture_of(
+                os.path.join(BUILD_DIR, "teilermenge"))]
+            name = f"teilermenge-{VERSION}-1.{architecture}.rpm"
+            self.assertIn(name, os.listdir(out))
+            package = os.path.join(out, name)
+
+            lint = subprocess.run(["rpmlint", "-c", "rpmlint.toml", package],
+                                  capture_output=True, text=True, check=False, env=env)
+            self.assertEqual(lint.returncode, 0, lint.stdout + lint.stderr)
+            self.assertIn("0 errors, 0 warnings", lint.stdout)
+            fields = run("rpm", "-qp", "--queryformat",
+                         "%{LICENSE}|%{SUMMARY}|%{PACKAGER}\n", package, env=env).stdout.decode()
+            self.assertRegex(fields, r"^MIT\|Lists the divisor set .*\|.+ <.+@.+>\n$")
+            requires = run("rpm", "-qp", "--requires", package, env=env).stdout.decode()
+            for library in ("libc.so.6", "libstdc++.so.6"):
+                self.assertIn(library, requires)
+            self.assertEqual(run("rpm", "-qpL", package, env=env).stdout.decode().split(),
+                             ["/usr/" + RPM_ONLY[0]])
+
+            # Its own files, and of the folders only the one for its license.
+            listed = run("rpm", "-qlp", package, env=env).stdout.decode().split()
+            files = ["/usr/" + name for name in INSTALLED_FILES + RPM_ONLY]
+            self.assertEqual(sorted(listed), sorted(files + ["/usr/share/licenses/teilermenge"]))
+            # The database inside the new root, where a system keeps it; the package may be for
+            # the emulated processor.
+            run("rpm", "-i", "--nodeps", "--ignorearch", "--root", root, "--dbpath", "/var/lib/rpm",
+                package, env=env)
+            installed = [os.path.join("/", os.path.relpath(os.path.join(folder, name), root))
+                         for folder, _, names in os.walk(root) for name in names]
+            self.assertEqual(sorted(name for name in installed if not name.startswith("/var/lib/rpm/")),
+                             sorted(files))
+            result = run_without_terminal(
+                b"6\n0\n", command=[*EMULATOR, os.path.join(root, "usr/bin/teilermenge")])
+            self.assertEqual(result.stdout, dialog(b" 1 2 3 6", farewell=END))
 
 
 def copy_of_the_sources(into):
@@ -127,6 +188,48 @@ class PackagerBuild(unittest.TestCase):
             run("cmake", "--build", build, "--parallel", "2")
             run("cmake", "--install", build, env={**os.environ, "DESTDIR": root})
             installed_program_runs(self, os.path.join(root, "usr"))
+
+    def test_packagers_flags_come_after_the_hardening(self):
+        """A packager's CXXFLAGS and LDFLAGS win over the project's hardening flags."""
+        with tempfile.TemporaryDirectory() as build:
+            env = {**os.environ, "CXXFLAGS": "-fno-stack-protector", "LDFLAGS": "-Wl,-z,lazy"}
+            run("cmake", "-S", SOURCE_DIR, "-B", build, "-DBUILD_TESTING=OFF",
+                "-DTEILERMENGE_HARDENING=ON", env=env)
+            run("cmake", "--build", build, "--target", "teilermenge", "--parallel", "2")
+            report = subprocess.run(["hardening-check", os.path.join(build, "teilermenge")],
+                                    capture_output=True, text=True, check=False).stdout
+            for line in ("Stack protected: no", "Immediate binding: no",
+                         "Read-only relocations: yes", "Position Independent Executable: yes"):
+                self.assertIn(line, report)
+
+    def test_two_builds_give_the_same_packages(self):
+        """The release build of the same sources, from two folders one after the other, makes
+        byte-identical packages without the builder setting anything: the Debian package, the
+        RPM, and a ZIP, whose generator makes the Windows package."""
+        with tempfile.TemporaryDirectory() as scratch:
+            packages = []
+            for copy in ("first", "second"):
+                sources = copy_of_the_sources(os.path.join(scratch, copy))
+                out = os.path.join(scratch, copy + "-packages")
+                env = {key: value for key, value in os.environ.items()
+                       if key != "SOURCE_DATE_EPOCH"}
+                run("cmake", "--preset", "release", cwd=sources, env=env)
+                run("cmake", "--build", "--preset", "release", cwd=sources, env=env)
+                run("cpack", "-G", "DEB;RPM;ZIP", "-B", out, "--config",
+                    os.path.join(sources, "build/release/CPackConfig.cmake"), env=env)
+                packages.append({name: os.path.join(out, name) for name in os.listdir(out)
+                                 if name.endswith((".deb", ".rpm", ".zip"))})
+            first, second = packages
+            self.assertEqual(sorted(first), sorted(second))
+            self.assertEqual(len(first), 3)
+            for name in first:
+                with self.subTest(name), open(first[name], "rb") as one, \
+                        open(second[name], "rb") as other:
+                    if one.read() != other.read():
+                        differences = subprocess.run(
+                            ["diffoscope", "--text", "-", first[name], second[name]],
+                            capture_output=True, text=True, check=False).stdout
+                        self.fail(f"{name} differs:\n{differences[:20000]}")
 
     def test_no_debian_package_without_the_tools_that_read_its_depends(self):
         """Without dpkg-dev's tools a package would lack its Depends: it is refused, with
@@ -200,6 +303,14 @@ class PackageZip(unittest.TestCase):
                 names = [os.path.basename(name) for name in archive.namelist()
                          if not name.endswith("/")]
             self.assertEqual(sorted(names), ["LICENSE", "README.md", "teilermenge.exe"])
+
+    def test_program_keeps_windows_address_space_protections(self):
+        """Randomised load address, with 64-bit entropy, and no code run from data."""
+        headers = run(os.environ["OBJDUMP"], "-p", os.path.join(BUILD_DIR, "teilermenge.exe"))
+        flags = re.search(r"DllCharacteristics\s+\w+\n((?:\t+\w+\n)*)", headers.stdout.decode())
+        self.assertEqual(sorted(flags[1].split()), ["DYNAMIC_BASE", "HIGH_ENTROPY_VA", "NX_COMPAT"])
+        # No link time, which would make every build of the same sources differ.
+        self.assertRegex(headers.stdout.decode(), r"Time/Date\s+Thu Jan  1 00:00:00 1970\n")
 
 
 if __name__ == "__main__":
