@@ -1,8 +1,12 @@
 """The release history, NEWS.md, names the version being built as its newest release, and the
-Debian changelog and the software centre metadata made from it say the same."""
+Debian changelog and the software centre metadata made from it say the same; the packages'
+time stamp is noon of the newest release's day."""
 
+import calendar
 import os
 import re
+import subprocess
+import tempfile
 import unittest
 
 SOURCE_DIR = os.environ.get("SOURCE_DIR", "")
@@ -29,6 +33,27 @@ class ReleaseHistory(unittest.TestCase):
                   encoding="utf-8") as metainfo:
             self.assertIn(f'<release version="{VERSION}" date="{releases[0][1]}"/>',
                           metainfo.read())
+
+    def test_packages_time_stamp_is_noon_of_the_release_day(self):
+        """Read off NEWS.md by the build's own arithmetic, around month ends and leap days."""
+        script = ("cmake_minimum_required(VERSION 3.16...3.25)\n"
+                  f"include({SOURCE_DIR}/cmake/release-history.cmake)\n"
+                  'message(NOTICE "${TEILERMENGE_RELEASE_EPOCH}")\n')
+        for date in ("2026-12-15", "2028-02-29", "2028-03-01", "2030-01-01", "2100-03-01"):
+            with self.subTest(date), tempfile.TemporaryDirectory() as sources:
+                with open(os.path.join(sources, "NEWS.md"), "w", encoding="utf-8") as news:
+                    news.write(f"# History\n\n## 1.0.0, {date}\n\n- A release.\n")
+                with open(os.path.join(sources, "LICENSE"), "w", encoding="utf-8") as license:
+                    license.write("MIT License\n\nCopyright (c) 2026 someone\n")
+                with open(os.path.join(sources, "print.cmake"), "w", encoding="utf-8") as file:
+                    file.write(script)
+                result = subprocess.run(
+                    ["cmake", f"-DPROJECT_SOURCE_DIR={sources}", "-P",
+                     os.path.join(sources, "print.cmake")],
+                    capture_output=True, text=True, check=True)
+                year, month, day = map(int, date.split("-"))
+                self.assertEqual(int(result.stderr),
+                                 calendar.timegm((year, month, day, 12, 0, 0)))
 
 
 if __name__ == "__main__":
