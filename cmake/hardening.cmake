@@ -7,8 +7,13 @@ include(CheckCXXCompilerFlag)
 include(CheckPIESupported)
 
 set(hardening_compile_flags "")
-foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection
-             -mbranch-protection=standard)
+set(wanted_flags -fstack-protector-strong -fcf-protection -mbranch-protection=standard)
+# Windows probes each page of a large stack frame itself; MinGW's GCC 12 also fails with an
+# internal error on some frames when asked to.
+if(NOT WIN32)
+  list(APPEND wanted_flags -fstack-clash-protection)
+endif()
+foreach(flag ${wanted_flags})
   string(MAKE_C_IDENTIFIER "TEILERMENGE_HAS${flag}" has_flag)
   check_cxx_compiler_flag(${flag} ${has_flag})
   if(${has_flag})
