@@ -7,11 +7,18 @@ include(CheckCXXCompilerFlag)
 include(CheckPIESupported)
 
 set(hardening_compile_flags "")
-set(wanted_flags -fstack-protector-strong -fcf-protection -mbranch-protection=standard)
+set(wanted_flags -fstack-protector-strong)
 # Windows probes each page of a large stack frame itself; MinGW's GCC 12 also fails with an
 # internal error on some frames when asked to.
 if(NOT WIN32)
   list(APPEND wanted_flags -fstack-clash-protection)
+endif()
+# Each processor's own kind of control-flow protection; clang takes the other's flag with no
+# more than a warning.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+  list(APPEND wanted_flags -fcf-protection)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+  list(APPEND wanted_flags -mbranch-protection=standard)
 endif()
 foreach(flag ${wanted_flags})
   string(MAKE_C_IDENTIFIER "TEILERMENGE_HAS${flag}" has_flag)
