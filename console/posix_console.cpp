@@ -211,6 +211,16 @@ bool wait_until_in_foreground() {
     return true;
 }
 
+// Whether standard output is the terminal itself, where the farewell, which ends without a line
+// end, leaves the cursor behind its last word. Elsewhere (output into a file or a pipe) the
+// terminal shows only what was typed, and the Enter that ended the last line put the cursor at
+// the start of a new one.
+bool output_is_the_terminal() {
+    // The terminal's session, ours, identifies it: /dev/tty is a device of its own.
+    const pid_t session = tcgetsid(keyboard);
+    return session != -1 && tcgetsid(STDOUT_FILENO) == session;
+}
+
 } // namespace
 
 void set_up_console_streams() {
@@ -230,11 +240,19 @@ void wait_for_key() {
         catch_signals();
         // A terminal that refuses the key mode would wait for a whole line: then there is no
         // key wait, as without a terminal.
-        if (switch_mode(&key_mode)) {
+        const bool waited = switch_mode(&key_mode);
+        if (waited) {
             read_one_key();
         }
         switch_mode(nullptr);
         release_signals();
+        // The shell's prompt on a line of its own, written to the terminal, so that standard
+        // output keeps its bytes; in the terminal's own mode again, which turns it into the
+        // line end that the terminal wants.
+        if (waited && output_is_the_terminal()) {
+            while (write(keyboard, "\n", 1) < 0 && errno == EINTR) {
+            }
+        }
     }
     close(keyboard);
     keyboard = -1;

@@ -48,13 +48,23 @@ void wait_for_key() {
     DWORD saved_mode = 0;
     if (GetConsoleMode(keyboard, &saved_mode)) {
         // Mode 0: no line input, no echo, and Ctrl-C is a key, not an interrupt.
-        if (SetConsoleMode(keyboard, 0)) {
+        const bool waited = SetConsoleMode(keyboard, 0) != FALSE;
+        if (waited) {
             wait_for_key_event(keyboard);
             // The rest of a pasted text and keys typed ahead go with the key, so that none of
             // them reaches whatever reads the console next.
             FlushConsoleInputBuffer(keyboard);
         }
         SetConsoleMode(keyboard, saved_mode);
+        // The next prompt on a line of its own where standard output is the console, which
+        // the farewell left behind its last word; output into a file or a pipe keeps its bytes,
+        // and there the console shows only what was typed, ending with Enter.
+        const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+        DWORD output_mode = 0;
+        DWORD written = 0;
+        if (waited && GetConsoleMode(output, &output_mode)) {
+            WriteConsoleA(output, "\r\n", 2, &written, nullptr);
+        }
     }
     CloseHandle(keyboard);
 }

@@ -2,7 +2,8 @@
 then reports how it ended, whether it handed the terminal back in the mode it found it, and
 what it left unread in the terminal. Every file it writes appears whole, or not at all.
 
-Usage: terminal_child.py REPORT_PATH [--stdin PATH] [--stdout-pipe] [--ignore SIGNAL]...
+Usage: terminal_child.py REPORT_PATH [--stdin PATH] [--stdout-pipe | --stdout PATH]
+                         [--ignore SIGNAL]...
                          [--preload LIBRARY]
 """
 
@@ -44,6 +45,8 @@ def left_in_terminal(terminal):
 def start(args):
     ignored = [signal.Signals[name] for name in args.ignore]
     stdin = open(args.stdin, "rb") if args.stdin else None
+    # As in `teilermenge > file`.
+    stdout = open(args.stdout, "wb") if args.stdout else None
 
     def in_the_child():
         for number in SHELL_IGNORES:
@@ -53,7 +56,7 @@ def start(args):
 
     env = dict(os.environ, LD_PRELOAD=args.preload) if args.preload else None
     program = subprocess.Popen(COMMAND, stdin=stdin, preexec_fn=in_the_child, env=env,
-                               stdout=subprocess.PIPE if args.stdout_pipe else None)
+                               stdout=subprocess.PIPE if args.stdout_pipe else stdout)
     # As in `teilermenge | cat`: the output reaches the terminal through a pipe.
     reader = None
     if args.stdout_pipe:
@@ -67,6 +70,7 @@ def main():
     parser.add_argument("report_path")
     parser.add_argument("--stdin")
     parser.add_argument("--stdout-pipe", action="store_true")
+    parser.add_argument("--stdout")
     parser.add_argument("--ignore", action="append", default=[])
     parser.add_argument("--preload")
     args = parser.parse_args()

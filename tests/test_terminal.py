@@ -32,6 +32,9 @@ REST_OF_KEY_TIMER = 0.1
 
 # The terminal turns each line end the program writes into CR LF.
 SCREEN_START = INTRO.replace(b"\n", b"\r\n") + RANGE + b"\r\n" + PROMPT
+# After the key, where the farewell was written to the terminal and left the cursor behind it,
+# the line end that puts the shell's prompt on a line of its own.
+NEXT_LINE = b"\r\n"
 
 
 class Screen:
@@ -140,7 +143,8 @@ class Terminal(Screen):
     """One run of the program on the terminal, started by terminal_child.py in place of a
     shell, which reports how it ended."""
 
-    def __init__(self, stdin_bytes=None, stdout_pipe=False, ignore=(), preload=None):
+    def __init__(self, stdin_bytes=None, stdout_pipe=False, stdout_path=None, ignore=(),
+                 preload=None):
         self.workdir = tempfile.TemporaryDirectory()
         self.report_path = os.path.join(self.workdir.name, "report.json")
         args = [sys.executable, CHILD, self.report_path]
@@ -151,6 +155,8 @@ class Terminal(Screen):
             args += ["--stdin", stdin_path]
         if stdout_pipe:
             args.append("--stdout-pipe")
+        if stdout_path:
+            args += ["--stdout", stdout_path]
         for name in ignore:
             args += ["--ignore", name]
         if preload:
@@ -202,7 +208,8 @@ class DialogOnTerminal(unittest.TestCase):
         report = term.finish()
         self.assertEqual(
             term.screen,
-            SCREEN_START + b"6\r\n" + HEADING + b" 1 2 3 6\r\n" + PROMPT + b"\r\n0\r\n" + END)
+            SCREEN_START + b"6\r\n" + HEADING + b" 1 2 3 6\r\n" + PROMPT + b"\r\n0\r\n" + END +
+            NEXT_LINE)
         self.assertEqual(report, {"status": 0, "mode_restored": True, "left": ""})
 
     def test_end_of_file_key_at_the_prompt(self):
@@ -212,7 +219,7 @@ class DialogOnTerminal(unittest.TestCase):
         term.wait_for_key_mode()
         term.type(b"q")
         self.assertEqual(term.finish()["status"], 0)
-        self.assertEqual(term.screen, SCREEN_START + BAD_INPUT)
+        self.assertEqual(term.screen, SCREEN_START + BAD_INPUT + NEXT_LINE)
 
     def test_redirected_input_is_not_echoed_and_the_key_comes_from_the_terminal(self):
         term = Terminal(stdin_bytes=b"6\n0\n")
@@ -220,7 +227,7 @@ class DialogOnTerminal(unittest.TestCase):
         term.type(b"y")
         report = term.finish()
         self.assertEqual(term.screen,
-                         SCREEN_START + HEADING + b" 1 2 3 6\r\n" + PROMPT + END)
+                         SCREEN_START + HEADING + b" 1 2 3 6\r\n" + PROMPT + END + NEXT_LINE)
         self.assertEqual(report, {"status": 0, "mode_restored": True, "left": ""})
 
     def test_farewell_through_a_pipe_shows_before_the_key_wait(self):
@@ -235,8 +242,27 @@ class DialogOnTerminal(unittest.TestCase):
         self.assertTrue(term.is_running(), "the program must wait for a key")
         term.type(b"x")
         report = term.finish()
+        # Standard output keeps its bytes, and the program cannot know where the cursor is:
+        # no line end of its own.
         self.assertEqual(term.screen, SCREEN_START + b"6\r\n0\r\n" + HEADING +
                          b" 1 2 3 6\r\n" + PROMPT + END)
+        self.assertEqual(report, {"status": 0, "mode_restored": True, "left": ""})
+
+    def test_output_into_a_file_leaves_the_terminal_as_typed(self):
+        # As in `teilermenge > file`: the terminal shows what was typed, whose last Enter put
+        # the cursor at the start of a line, and the file gets the program's bytes alone.
+        with tempfile.TemporaryDirectory() as workdir:
+            output = os.path.join(workdir, "output")
+            term = Terminal(stdout_path=output)
+            term.type(b"6\r0\r")
+            term.wait_for_key_mode()
+            term.type(b"x")
+            report = term.finish()
+            with open(output, "rb") as file:
+                written = file.read()
+        self.assertEqual(term.screen, b"6\r\n0\r\n")
+        self.assertEqual(written, INTRO + RANGE + b"\n" + PROMPT + HEADING + b" 1 2 3 6\n" +
+                         PROMPT + END)
         self.assertEqual(report, {"status": 0, "mode_restored": True, "left": ""})
 
     def test_every_kind_of_key_ends_the_wait_whole(self):
@@ -269,7 +295,7 @@ class DialogOnTerminal(unittest.TestCase):
                     term.type(key[1:])
                 report = term.finish()
                 self.assertEqual(report, {"status": 0, "mode_restored": True, "left": ""})
-                self.assertTrue(term.screen.endswith(PROMPT + END), term.screen)
+                self.assertTrue(term.screen.endswith(PROMPT + END + NEXT_LINE), term.screen)
 
     def test_escape_alone_ends_the_wait_at_once(self):
         term = Terminal(stdin_bytes=b"0\n")
@@ -316,6 +342,7 @@ class DialogOnTerminal(unittest.TestCase):
             subprocess.run([CXX, "-shared", "-fPIC", "-o", refusing, source], check=True)
             term = Terminal(stdin_bytes=b"0\n", preload=refusing)
             report = term.finish(timeout=10)
+        # No wait, so no key, and nothing written after the farewell.
         self.assertEqual(term.screen, SCREEN_START + END)
         self.assertEqual(report, {"status": 0, "mode_restored": True, "left": ""})
 

@@ -7,6 +7,7 @@ import os
 import shlex
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -36,14 +37,23 @@ def wait_for_screen(text, timeout=30):
                       lambda: f"{text!r} did not show; the pane showed:\n{screen()}")
 
 
-def start_program():
-    """Starts the program in a new tmux server; returns the server's socket name."""
+def start_program(command=None):
+    """Starts the program, or the command given, in a new tmux server; returns the server's
+    socket name."""
     global socket
     socket = f"teilermenge-wine-{os.getpid()}-{next(runs)}"
     # The status is printed once the program has ended, and the pane stays for reading.
-    command = f"{shlex.join(COMMAND)}; echo STATUS=$?; sleep 600"
+    command = f"{command or shlex.join(COMMAND)}; echo STATUS=$?; sleep 600"
     tmux("new-session", "-d", "-s", SESSION, "-x", "120", "-y", "40", command)
     return socket
+
+
+def in_cmd(line):
+    """The command that runs a line of cmd.exe's on the console, where the program shares the
+    console with cmd.exe and whatever cmd.exe starts after it, as on Windows."""
+    wine, program = COMMAND
+    windows_path = "Z:" + program.replace("/", "\\")
+    return shlex.join([wine, "cmd", "/c", line.replace("PROGRAM", windows_path)])
 
 
 def stop(server):
@@ -51,15 +61,15 @@ def stop(server):
 
 
 class KeyWaitOnWineConsole(unittest.TestCase):
-    def reach_key_wait(self, *lines):
+    def reach_key_wait(self, *lines, command=None, ended_by="STATUS="):
         # Every server ends with the test, whether a subtest failed or not.
-        self.addCleanup(stop, start_program())
+        self.addCleanup(stop, start_program(command))
         wait_for_screen("Zahl:")
         for line in lines:
             tmux("send-keys", "-t", SESSION, line, "Enter")
         wait_for_screen("Druecken Sie eine beliebige Taste.")
         # A second for the program to end on its own, which it must not.
-        ended = wait_until(lambda: "STATUS=" in screen(), 1, time.sleep)
+        ended = wait_until(lambda: ended_by in screen(), 1, time.sleep)
         self.assertFalse(ended, "the program must wait for a key")
 
     def test_typed_dialog_then_a_letter(self):
@@ -74,10 +84,40 @@ class KeyWaitOnWineConsole(unittest.TestCase):
             "Teilermenge: 1 2 3 6",
             "Zahl: 0",
         ])
-        self.assertTrue(shown[5].startswith("Programm beendet! Druecken Sie eine beliebige Taste."))
+        # The shell's output on a line of its own after the key.
+        self.assertEqual(shown[5:], ["Programm beendet! Druecken Sie eine beliebige Taste.",
+                                     "STATUS=0"])
+
+    def test_pasted_lines_do_not_reach_the_next_program(self):
+        """A key, then the lines of a paste, all at once: the paste goes with the key, and
+        the next program on the console reads only what is typed after the end."""
+        self.reach_key_wait(
+            "0", command=in_cmd("PROGRAM & set /p NEXT=weiter: & echo NEXT=[%NEXT%]"),
+            ended_by="weiter:")
+        tmux("send-keys", "-t", SESSION, "x", "echo eins", "Enter", "echo zwei", "Enter")
+        wait_for_screen("weiter:")
+        tmux("send-keys", "-t", SESSION, "danach", "Enter")
+        wait_for_screen("STATUS=0")
+        self.assertIn("NEXT=[danach]", screen())
+        self.assertNotIn("eins", screen())
+
+    def test_key_comes_from_the_console_with_input_from_a_file(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "input"), "wb") as file:
+                file.write(b"6\r\n0\r\n")
+            windows_folder = "Z:" + folder.replace("/", "\\")
+            self.reach_key_wait(command=in_cmd(f"PROGRAM < {windows_folder}\\input"))
+            tmux("send-keys", "-t", SESSION, "x")
+            wait_for_screen("STATUS=0")
+        shown = [line.rstrip() for line in screen().splitlines() if line.strip()]
+        self.assertEqual(shown[2:], ["Zahl: Teilermenge: 1 2 3 6",
+                                     "Zahl: Programm beendet! Druecken Sie eine beliebige Taste.",
+                                     "STATUS=0"])
 
     def test_each_kind_of_key_ends_the_wait(self):
-        for key in ("a", "Enter", "Up", "F1", "S-F5", "DC"):
+        # Ctrl-C ends the wait as a key. (Wine's console on a terminal never makes it an
+        # interrupt, whatever the mode, so only a real Windows console could show the mode's part.)
+        for key in ("a", "Enter", "Up", "F1", "S-F5", "DC", "C-c"):
             with self.subTest(key):
                 self.reach_key_wait("0")
                 tmux("send-keys", "-t", SESSION, key)
