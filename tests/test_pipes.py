@@ -95,6 +95,15 @@ def run_measured(stdin_bytes):
         return out, program.returncode, int(report.split()[-1]) if measured else None
 
 
+def limited_file_size(size):
+    """Run in the child: files it writes cannot grow beyond the size, and a write beyond it
+    fails instead of ending the program by SIGXFSZ."""
+    def limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+    return limit
+
+
 class OutputFaults(unittest.TestCase):
     """At the first failed write the program stops, with the reason on standard error and
     status 1: no more reading or searching, no farewell and no key wait."""
@@ -136,17 +145,30 @@ class OutputFaults(unittest.TestCase):
     def test_file_that_cannot_grow_past_the_last_prompt(self):
         # A file-size limit that the dialog reaches exactly as it writes the farewell.
         before_farewell = len(dialog(farewell=b""))
-
-        def limit_the_file_size():
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a failed write instead
-            resource.setrlimit(resource.RLIMIT_FSIZE, (before_farewell, before_farewell))
-
         with tempfile.TemporaryFile() as out:
             result = subprocess.run(COMMAND, input=b"0\n", stdout=out, stderr=subprocess.PIPE,
-                                    preexec_fn=limit_the_file_size, start_new_session=True,
-                                    timeout=20, check=False)
+                                    preexec_fn=limited_file_size(before_farewell),
+                                    start_new_session=True, timeout=20, check=False)
             out.seek(0)
             self.assertEqual(out.read(), dialog(farewell=b""))
+        self.assert_write_error(result, b"File too large")
+
+    def test_file_that_holds_only_the_opening_lines_while_no_number_comes(self):
+        # The first prompt fails as it is written before the first read, which would otherwise
+        # wait for ever.
+        opening = START + LINE_END
+        read_end, write_end = os.pipe()
+        try:
+            with tempfile.TemporaryFile() as out:
+                result = subprocess.run(COMMAND, stdin=read_end, stdout=out,
+                                        stderr=subprocess.PIPE,
+                                        preexec_fn=limited_file_size(len(opening)),
+                                        start_new_session=True, timeout=20, check=False)
+                out.seek(0)
+                self.assertEqual(out.read(), opening)
+        finally:
+            os.close(read_end)
+            os.close(write_end)
         self.assert_write_error(result, b"File too large")
 
     def test_reader_that_leaves_early(self):
