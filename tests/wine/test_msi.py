@@ -115,6 +115,12 @@ class WindowsInstaller(unittest.TestCase):
         self.assertTrue(os.path.isfile(os.path.join(INSTALLED_DIR, "teilermenge.exe")))
         [entry] = start_menu_entries()
         self.assertTrue(entry.endswith(".lnk"), entry)
+        # Started as the Start menu starts it: the shortcut's target must be there to run.
+        started = subprocess.run([WINE, "start", "/b", "/wait", "/unix", entry], input=b"0\n",
+                                 capture_output=True, start_new_session=True, timeout=60,
+                                 check=False)
+        self.assertEqual(started.returncode, 0, started.stdout + started.stderr)
+        self.assertNotIn(b"could not be started", started.stdout + started.stderr)
         self.assert_listed_once(VERSION)
 
         ran = wine(INSTALLED_PROGRAM, input=b"6\n0\n", start_new_session=True, timeout=60)
