@@ -147,19 +147,21 @@ class InstallAndDebianPackage(unittest.TestCase):
             self.assertEqual(sorted(listed), sorted(files + ["/usr/share/licenses/teilermenge"]))
             # The database inside the new root, where a system keeps it; the package may be for
             # the emulated processor.
-            run("rpm", "-i", "--nodeps", "--ignorearch", "--root", root, "--dbpath", "/var/lib/rpm",
-                package, env=env)
+            run("rpm", "-i", "--nodeps", "--ignorearch", "--root", root,
+                "--dbpath", "/var/lib/rpm", package, env=env)
             installed = [os.path.join("/", os.path.relpath(os.path.join(folder, name), root))
                          for folder, _, names in os.walk(root) for name in names]
-            self.assertEqual(sorted(name for name in installed if not name.startswith("/var/lib/rpm/")),
-                             sorted(files))
+            self.assertEqual(
+                sorted(name for name in installed if not name.startswith("/var/lib/rpm/")),
+                sorted(files))
             result = run_without_terminal(
                 b"6\n0\n", command=[*EMULATOR, os.path.join(root, "usr/bin/teilermenge")])
             self.assertEqual(result.stdout, dialog(b" 1 2 3 6", farewell=END))
 
 
 def copy_of_the_sources(into):
-    shutil.copytree(SOURCE_DIR, into, ignore=shutil.ignore_patterns("build", ".git", "node_modules"))
+    shutil.copytree(SOURCE_DIR, into,
+                    ignore=shutil.ignore_patterns("build", ".git", "node_modules"))
     return into
 
 
