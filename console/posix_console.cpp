@@ -248,8 +248,9 @@ void wait_for_key() {
         release_signals();
         // The shell's prompt on a line of its own, written to the terminal, so that standard
         // output keeps its bytes; in the terminal's own mode again, which turns it into the
-        // line end that the terminal wants.
-        if (waited && output_is_the_terminal()) {
+        // line end that the terminal wants. Also where the terminal refused the key mode: the
+        // farewell still left the cursor behind its last word.
+        if (output_is_the_terminal()) {
             while (write(keyboard, "\n", 1) < 0 && errno == EINTR) {
             }
         }

@@ -62,7 +62,7 @@ void wait_for_key() {
         const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
         DWORD output_mode = 0;
         DWORD written = 0;
-        if (waited && GetConsoleMode(output, &output_mode)) {
+        if (GetConsoleMode(output, &output_mode)) {
             WriteConsoleA(output, "\r\n", 2, &written, nullptr);
         }
     }

@@ -1,6 +1,7 @@
 #include "divisors.hpp"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <iostream>
 #include <utility>
@@ -177,8 +178,12 @@ remainder_scan scan_of_width(unsigned bits) {
     return any_remainder_is_zero_32;
 }
 
+// " d" in one write: the stream's locale cannot group or pad the digits, and a write that fails
+// is the last this divisor tries.
 void write_divisor(std::ostream& out, std::uint32_t d) {
-    out << ' ' << d;
+    std::array<char, 11> text{' '};
+    const char* const end = std::to_chars(text.data() + 1, text.data() + text.size(), d).ptr;
+    out.write(text.data(), end - text.data());
 }
 
 } // namespace

@@ -12,7 +12,8 @@ struct key_case {
 };
 
 // Each key must count as whole only once its last byte is there, so that no byte of it is
-// left behind in the terminal.
+// left behind in the terminal; the keys that begin with Escape show that an Escape alone waits
+// for what may follow.
 std::vector<key_case> key_cases() {
     return {
         {"a", "letter"},
@@ -58,14 +59,6 @@ TEST(IsWholeKey, OnlyOnceTheLastByteIsThere) {
         }
     }
 }
-
-TEST(IsWholeKey, EscapeAloneWaitsForWhatMayFollow) {
-    EXPECT_FALSE(is_whole_key("\x1b"));
-}
-
-} // namespace
-
-namespace {
 
 // Synthetic Windows console key events: (key down, virtual-key code, character).
 struct console_event_case {

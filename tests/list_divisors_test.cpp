@@ -8,8 +8,10 @@
 #endif
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <random>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,33 @@ TEST(ListDivisors, WritesEachDivisorAfterOneSpaceInAscendingOrder) {
     }
 }
 
+// Standard output whose every write fails, as on a full disk, counting the writes it is given.
+struct failing_output : std::streambuf {
+    int writes = 0;
+    std::streamsize xsputn(const char*, std::streamsize) override {
+        ++writes;
+        return 0;
+    }
+    int_type overflow(int_type) override {
+        ++writes;
+        return traits_type::eof();
+    }
+};
+
+// Nobody sees the rest of a list whose output has failed: the search ends with the block of
+// candidates in which a write failed. A write tried on a stream that has already failed sets
+// failbit, so badbit alone shows that nothing more was tried. The prime's first block holds
+// only 1; searched to its end it would write the prime itself too.
+TEST(ListDivisors, EndsWithTheBlockWhoseWriteFailed) {
+    for (const unsigned bits : usable_vector_widths()) {
+        failing_output failing;
+        std::ostream out(&failing);
+        list_divisors_with_width(out, 4294967291U, bits);
+        EXPECT_EQ(failing.writes, 1) << bits << " bits";
+        EXPECT_EQ(out.rdstate(), std::ios::badbit) << bits << " bits";
+    }
+}
+
 // The widths this processor can run: as whoever runs the tests knows them (an emulator's
 // processor model), or from what the processor says of itself, asked here apart from the
 // search's own choice; empty where the test knows no way to ask.
@@ -143,10 +172,6 @@ TEST(ListDivisorsPlainly, AgreesWithTheKnownLists) {
         EXPECT_EQ(listed_plainly(row.n), row.divisors) << "n = " << row.n;
     }
 }
-
-} // namespace
-
-namespace {
 
 // An independent reference that is fast across the whole range: divisors below the square
 // root and their cofactors.

@@ -5,7 +5,9 @@ import shlex
 import subprocess
 import time
 
-PROGRAM = os.environ.get("TEILERMENGE", "")
+# The program's path; a relative one is taken from where the tests start, since some of them
+# change into folders of their own.
+PROGRAM = os.path.abspath(os.environ["TEILERMENGE"]) if os.environ.get("TEILERMENGE") else ""
 # Set when PROGRAM is the Windows build, run under Wine; its line ends are CR LF.
 WINE = os.environ.get("WINE", "")
 # Set when PROGRAM is built for another processor, to the command that emulates it.

@@ -342,8 +342,8 @@ class DialogOnTerminal(unittest.TestCase):
             subprocess.run([CXX, "-shared", "-fPIC", "-o", refusing, source], check=True)
             term = Terminal(stdin_bytes=b"0\n", preload=refusing)
             report = term.finish(timeout=10)
-        # No wait, so no key, and nothing written after the farewell.
-        self.assertEqual(term.screen, SCREEN_START + END)
+        # No wait, so no key; the shell's prompt still gets a line of its own.
+        self.assertEqual(term.screen, SCREEN_START + END + b"\r\n")
         self.assertEqual(report, {"status": 0, "mode_restored": True, "left": ""})
 
     def test_pasted_lines_do_not_outlive_the_program(self):

@@ -115,14 +115,33 @@ class KeyWaitOnWineConsole(unittest.TestCase):
                                      "STATUS=0"])
 
     def test_each_kind_of_key_ends_the_wait(self):
-        # Ctrl-C ends the wait as a key. (Wine's console on a terminal never makes it an
-        # interrupt, whatever the mode, so only a real Windows console could show the mode's part.)
-        for key in ("a", "Enter", "Up", "F1", "S-F5", "DC", "C-c"):
-            with self.subTest(key):
-                self.reach_key_wait("0")
+        # Ctrl-C typed ends the wait as a key (Wine's console on a terminal never makes it an
+        # interrupt, whatever the mode: the test below puts it into the console's input). An
+        # umlaut ends it also where the console's code page is UTF-8.
+        for key, command in (("a", None), ("Enter", None), ("Up", None), ("F1", None),
+                             ("S-F5", None), ("DC", None), ("C-c", None), ("ä", None),
+                             ("ä", in_cmd("chcp 65001 >NUL & PROGRAM"))):
+            with self.subTest(key=key, command=command):
+                self.reach_key_wait("0", command=command)
                 tmux("send-keys", "-t", SESSION, key)
                 wait_for_screen("STATUS=0")
                 stop(socket)
+
+    def test_ctrl_c_in_the_console_input_is_a_key(self):
+        """A Ctrl-C key press in the console's input, as a Windows console's keyboard gives
+        it, ends the wait with status 0: with processed input on, the console would take it
+        as an interrupt instead, and the wait would go on."""
+        wine, program = COMMAND
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "input"), "wb") as file:
+                file.write(b"0\r\n")
+            self.addCleanup(stop, start_program(shlex.join([
+                wine, os.environ["CTRL_C_HELPER"], "Z:" + program.replace("/", "\\"),
+                "Z:" + os.path.join(folder, "input").replace("/", "\\")])))
+            wait_for_screen("STATUS=", timeout=60)
+        shown = [line.rstrip() for line in screen().splitlines() if line.strip()]
+        self.assertEqual(shown[2:], ["Zahl: Programm beendet! Druecken Sie eine beliebige Taste.",
+                                     "STATUS=0"])
 
 
 if __name__ == "__main__":
