@@ -2,6 +2,12 @@
 # a ZIP for Windows, a tarball elsewhere.
 include(GNUInstallDirs)
 
+# Folders get these modes whatever the builder's umask (a user's 002 on many systems would
+# make them group-writable), in a plain install and in every package: the same sources make
+# the same packages. Files have theirs from install() itself.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 
 install(TARGETS teilermenge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(WIN32)
@@ -116,6 +122,7 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
                     OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE ERROR_QUIET
                     OUTPUT_STRIP_TRAILING_WHITESPACE)
   endif()
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package-modes.cmake)
   set(deb_options [[
 if(CPACK_GENERATOR STREQUAL "DEB")
   find_program(dpkg_shlibdeps_found dpkg-shlibdeps NO_CMAKE_SYSTEM_PATH)
@@ -198,9 +205,10 @@ else()
   set(CPACK_GENERATOR TGZ)
 endif()
 # Time stamps in every package are the release's, unless the builder sets others, so that the
-# same sources give the same packages.
+# same sources give the same packages; a ZIP keeps them in local time, here always UTC's.
 string(PREPEND package_options "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
-       "  set(ENV{SOURCE_DATE_EPOCH} ${TEILERMENGE_RELEASE_EPOCH})\nendif()\n")
+       "  set(ENV{SOURCE_DATE_EPOCH} ${TEILERMENGE_RELEASE_EPOCH})\nendif()\n"
+       "set(ENV{TZ} UTC)\n")
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack-options.cmake)
 file(GENERATE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT "${package_options}")
 include(CPack)

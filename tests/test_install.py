@@ -2,8 +2,10 @@
 the packages carry what they should and lintian accepts the Debian package, and a packager's
 build from the sources alone works."""
 
+import json
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -43,6 +45,47 @@ def debian_architecture_of(program):
             (32, "little", 40): "armhf", (64, "little", 21): "ppc64el"}[(bits, order, machine)]
 
 
+# The hardening that the README's table claims for each program: flags in the compile command
+# of every one of the program's sources; and the control-flow marks (GNU property notes) that
+# its objects carry, which the linked program loses, since Debian 12's C library start files
+# carry none.
+PROGRAM_SOURCES = ["main.cpp", "dialog/run_dialog.cpp", "dialog/read_number.cpp",
+                   "divisors/list_divisors.cpp", "console/keys.cpp"]
+HARDENING_FLAGS = {
+    "amd64": ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-fstack-clash-protection",
+              "-fcf-protection"],
+    "arm64": ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-fstack-clash-protection",
+              "-mbranch-protection=standard"],
+    "armhf": ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-fstack-clash-protection"],
+    "ppc64el": ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-fstack-clash-protection"],
+    "windows": ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2"],
+}
+CONTROL_FLOW_MARKS = {"amd64": "x86 feature: IBT, SHSTK", "arm64": "AArch64 feature: BTI, PAC"}
+
+
+def program_compile_commands(console_source):
+    """Each of the program's sources with its compile command as words, and the folder the
+    command runs in."""
+    with open(os.path.join(BUILD_DIR, "compile_commands.json"), encoding="utf-8") as commands:
+        entries = json.load(commands)
+    wanted = {os.path.realpath(os.path.join(SOURCE_DIR, name))
+              for name in PROGRAM_SOURCES + [console_source]}
+    found = {os.path.realpath(entry["file"]): (shlex.split(entry["command"]), entry["directory"])
+             for entry in entries if os.path.realpath(entry["file"]) in wanted
+             and "CMakeFiles/teilermenge" in entry["command"]}
+    return found, wanted
+
+
+def assert_compiled_with_hardening(test, architecture, console_source):
+    """Every source of the program compiled with the flags that the README claims."""
+    commands, wanted = program_compile_commands(console_source)
+    test.assertEqual(sorted(commands), sorted(wanted))
+    for source, (words, _) in commands.items():
+        for flag in HARDENING_FLAGS[architecture]:
+            test.assertIn(flag, words, source)
+    return commands
+
+
 RPM_ARCHITECTURES = {"amd64": "x86_64", "arm64": "aarch64", "armhf": "armv7hl",
                      "ppc64el": "ppc64le"}
 # rpm keeps the license apart, marked as such, and takes none of Debian's own files.
@@ -67,12 +110,25 @@ def installed_program_runs(test, prefix):
 @unittest.skipUnless(PACKAGE == "DEB", "the Debian package and manual page are built on Linux")
 class InstallAndDebianPackage(unittest.TestCase):
     def assertHardened(self, program):
-        """Stack protector, PIE, read-only relocations and immediate binding. No checked
-        function is called, so there is nothing to fortify, and the C library's start files
-        carry no control-flow marks, so the linker drops them from the program."""
+        """What the README's hardening table says of the shipped program, each item as a tool
+        sees it. In the program: stack protector, PIE, read-only relocations and immediate
+        binding (hardening-check). In the compile commands: those flags, checked buffer
+        functions, stack clash probes and the control-flow flags. No call in the program has a
+        size the compiler can check, so no checked function is linked (hardening-check: "only
+        unprotected functions found"); a frame large enough for stack clash probes has none
+        (hardening-check: "unknown"). The objects carry the control-flow marks and the program
+        does not, since the C library's start files lack them and the linker then drops them."""
         result = subprocess.run(["hardening-check", "--nofortify", "--nocfprotection", program],
                                 capture_output=True, text=True, check=False)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        architecture = debian_architecture_of(program)
+        commands = assert_compiled_with_hardening(self, architecture, "console/posix_console.cpp")
+        mark = CONTROL_FLOW_MARKS.get(architecture)
+        if mark:
+            for source, (words, folder) in commands.items():
+                obj = os.path.join(folder, words[words.index("-o") + 1])
+                self.assertIn(mark, run("readelf", "-n", obj).stdout.decode(), source)
+            self.assertNotIn(mark.split(":")[0], run("readelf", "-n", program).stdout.decode())
 
     def test_manual_page_renders_without_a_warning(self):
         result = run("groff", "-man", "-ww", "-z",
@@ -86,8 +142,10 @@ class InstallAndDebianPackage(unittest.TestCase):
 
     def test_debian_package(self):
         with tempfile.TemporaryDirectory() as out:
+            # Made as by a builder whose umask leaves files group-writable, as many systems'
+            # default does: the package's modes are its own all the same.
             run("cpack", "-G", "DEB", "-B", out, "--config",
-                os.path.join(BUILD_DIR, "CPackConfig.cmake"))
+                os.path.join(BUILD_DIR, "CPackConfig.cmake"), umask=0o002)
             [package] = [name for name in os.listdir(out) if name.endswith(".deb")]
             package = os.path.join(out, package)
             contents = run("dpkg-deb", "-c", package).stdout.decode()
@@ -187,7 +245,7 @@ class PackagerBuild(unittest.TestCase):
         with tempfile.TemporaryDirectory() as build, tempfile.TemporaryDirectory() as root:
             run("cmake", "-S", SOURCE_DIR, "-B", build, "-DBUILD_TESTING=OFF",
                 "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON", "-DCMAKE_INSTALL_PREFIX=/usr")
-            run("cmake", "--build", build, "--parallel", "2")
+            run("cmake", "--build", build, "--parallel", str(os.cpu_count()))
             run("cmake", "--install", build, env={**os.environ, "DESTDIR": root})
             installed_program_runs(self, os.path.join(root, "usr"))
 
@@ -197,7 +255,7 @@ class PackagerBuild(unittest.TestCase):
             env = {**os.environ, "CXXFLAGS": "-fno-stack-protector", "LDFLAGS": "-Wl,-z,lazy"}
             run("cmake", "-S", SOURCE_DIR, "-B", build, "-DBUILD_TESTING=OFF",
                 "-DTEILERMENGE_HARDENING=ON", env=env)
-            run("cmake", "--build", build, "--target", "teilermenge", "--parallel", "2")
+            run("cmake", "--build", build, "--target", "teilermenge", "--parallel", str(os.cpu_count()))
             report = subprocess.run(["hardening-check", os.path.join(build, "teilermenge")],
                                     capture_output=True, text=True, check=False).stdout
             for line in ("Stack protected: no", "Immediate binding: no",
@@ -205,20 +263,30 @@ class PackagerBuild(unittest.TestCase):
                 self.assertIn(line, report)
 
     def test_two_builds_give_the_same_packages(self):
-        """The release build of the same sources, from two folders one after the other, makes
-        byte-identical packages without the builder setting anything: the Debian package, the
-        RPM, and a ZIP, whose generator makes the Windows package."""
+        """The release build of the same sources, from two folders one after the other, by
+        builders with other umasks (the second one's checkout group-writable, as its umask
+        makes it), time zones and languages, makes byte-identical packages without the builder
+        setting anything: the Debian package, the RPM, and a ZIP, whose generator makes the
+        Windows package."""
+        builders = [("first", 0o022, {"TZ": "UTC", "LANG": "C.UTF-8"}),
+                    ("second", 0o002, {"TZ": "Pacific/Chatham", "LANG": "de_DE.UTF-8"})]
         with tempfile.TemporaryDirectory() as scratch:
             packages = []
-            for copy in ("first", "second"):
+            for copy, umask, settings in builders:
                 sources = copy_of_the_sources(os.path.join(scratch, copy))
+                for folder, _, names in os.walk(sources):
+                    for name in [folder] + [os.path.join(folder, name) for name in names]:
+                        os.chmod(name, os.stat(name).st_mode | (0o777 & ~umask & 0o060))
                 out = os.path.join(scratch, copy + "-packages")
                 env = {key: value for key, value in os.environ.items()
-                       if key != "SOURCE_DATE_EPOCH"}
-                run("cmake", "--preset", "release", cwd=sources, env=env)
-                run("cmake", "--build", "--preset", "release", cwd=sources, env=env)
+                       if key not in ("SOURCE_DATE_EPOCH", "LC_ALL")}
+                env.update(settings)
+                for command in (["cmake", "--preset", "release"],
+                                ["cmake", "--build", "--preset", "release"]):
+                    run(*command, cwd=sources, env=env, umask=umask)
                 run("cpack", "-G", "DEB;RPM;ZIP", "-B", out, "--config",
-                    os.path.join(sources, "build/release/CPackConfig.cmake"), env=env)
+                    os.path.join(sources, "build/release/CPackConfig.cmake"), env=env,
+                    umask=umask)
                 packages.append({name: os.path.join(out, name) for name in os.listdir(out)
                                  if name.endswith((".deb", ".rpm", ".zip"))})
             first, second = packages
@@ -242,7 +310,7 @@ class PackagerBuild(unittest.TestCase):
                    "PATH": path_without_release_tools(os.path.join(scratch, "bin"), missing)}
             build = os.path.join(scratch, "build")
             run("cmake", "-S", SOURCE_DIR, "-B", build, "-DBUILD_TESTING=OFF", env=env)
-            run("cmake", "--build", build, "--parallel", "2", env=env)
+            run("cmake", "--build", build, "--parallel", str(os.cpu_count()), env=env)
             for config, tool in ((build, "dpkg-architecture"), (BUILD_DIR, "dpkg-shlibdeps")):
                 result = subprocess.run(
                     ["cpack", "-G", "DEB", "-B", os.path.join(scratch, "out"), "--config",
@@ -272,6 +340,25 @@ class PackagerBuild(unittest.TestCase):
             self.assertEqual(result.returncode, 0, result.stderr)
             self.assertTrue(result.stdout.endswith(dialog(b" 1 2 3 6", farewell=END)))
 
+    def test_readme_first_line_builds_despite_a_new_warning(self):
+        """The README's line that builds and starts the program, where the compiler warns of
+        something in the sources (as a newer compiler may): a warning, not a failed build."""
+        with open(os.path.join(SOURCE_DIR, "README.md"), encoding="utf-8") as readme:
+            [line] = [line for line in readme.read().splitlines()
+                      if line.startswith("cmake --preset release && ")
+                      and line.endswith("build/release/teilermenge")]
+        with tempfile.TemporaryDirectory() as scratch:
+            sources = copy_of_the_sources(os.path.join(scratch, "sources"))
+            warning = os.path.join(scratch, "new-warning.h")
+            with open(warning, "w", encoding="ascii") as header:
+                header.write('#warning "a warning that a newer compiler may give"\n')
+            result = run_without_terminal(
+                b"6\n0\n", command=["sh", "-c", line], cwd=sources, timeout=600,
+                env={**os.environ, "CXXFLAGS": f"-include {warning}"})
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertIn(b"a warning that a newer compiler may give", result.stderr)
+            self.assertTrue(result.stdout.endswith(dialog(b" 1 2 3 6", farewell=END)))
+
     def test_plain_ctest_without_the_release_tools(self):
         """A distribution's build with its tests, on a machine without lintian, dpkg-deb,
         GNU time, Wine or qemu: configure, build and ctest pass, and run the dialog's tests.
@@ -282,8 +369,8 @@ class PackagerBuild(unittest.TestCase):
             build = os.path.join(scratch, "build")
             env = {**os.environ, "PATH": tools}
             for command in (["cmake", "-S", SOURCE_DIR, "-B", build],
-                            ["cmake", "--build", build, "--parallel", "2"],
-                            ["ctest", "--test-dir", build, "-j2", "--output-on-failure",
+                            ["cmake", "--build", build, "--parallel", str(os.cpu_count())],
+                            ["ctest", "--test-dir", build, f"-j{os.cpu_count()}", "--output-on-failure",
                              "-E", "ListDivisors(Plainly)?\\.(Agrees|Writes)"]):
                 result = subprocess.run(command, env=env, capture_output=True, text=True,
                                         check=False)
@@ -307,8 +394,13 @@ class PackageZip(unittest.TestCase):
             self.assertEqual(sorted(names), ["LICENSE", "README.md", "teilermenge.exe"])
 
     def test_program_keeps_windows_address_space_protections(self):
-        """Randomised load address, with 64-bit entropy, and no code run from data."""
-        headers = run(os.environ["OBJDUMP"], "-p", os.path.join(BUILD_DIR, "teilermenge.exe"))
+        """Randomised load address, with 64-bit entropy, and no code run from data; compiled
+        with a stack protector, which the program calls, and checked buffer functions."""
+        assert_compiled_with_hardening(self, "windows", "console/windows_console.cpp")
+        program = os.path.join(BUILD_DIR, "teilermenge.exe")
+        code = run(os.environ["OBJDUMP"], "-d", program).stdout.decode()
+        self.assertRegex(code, r"call .*<__stack_chk_fail>")
+        headers = run(os.environ["OBJDUMP"], "-p", program)
         flags = re.search(r"DllCharacteristics\s+\w+\n((?:\t+\w+\n)*)", headers.stdout.decode())
         self.assertEqual(sorted(flags[1].split()), ["DYNAMIC_BASE", "HIGH_ENTROPY_VA", "NX_COMPAT"])
         # No link time, which would make every build of the same sources differ.

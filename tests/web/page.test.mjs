@@ -24,10 +24,30 @@ before(async () => {
     host = await serve(SITE);
 });
 
+// Whatever a test's outcome, the browser and every host end with the tests, so that a failure
+// never leaves the process waiting on them.
 after(async () => {
-    await browser.close();
-    await host.stop();
+    await browser?.close();
+    await host?.stop();
 });
+
+// A host of the site that stops with the test that started it, whether it passes or not.
+async function serve_for(t, options) {
+    const started = await serve(SITE, options);
+    t.after(() => started.stop());
+    return started;
+}
+
+// The page's dedicated workers, which run the program, once they have settled to a count.
+async function wait_for_workers(page, count, seconds = 5) {
+    const deadline = Date.now() + seconds * 1000;
+    while (page.workers().length !== count) {
+        if (Date.now() > deadline) {
+            throw new Error(`${page.workers().length} workers instead of ${count}`);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+}
 
 // A page in a browser profile of its own (no service worker or cache from another test), with
 // the program that this browser runs, or the one without SIMD where the feature detection is
@@ -144,6 +164,19 @@ describe("the dialog on the page's terminal", () => {
         await close_page(opened);
     });
 
+    test("Ctrl-D after digits hands them over; a second one is the end of input", async () => {
+        const opened = await open_page();
+        const { page } = opened;
+        // The number ends at the end of input, which nothing read before may stand in for.
+        await type(page, "12");
+        await control(page, "KeyD");
+        await control(page, "KeyD");
+        await wait_for_screen(page, screen_ends_with(BAD_INPUT));
+        assert.equal(await screen(page),
+                     `${start}${PROMPT}12Teilermenge: 1 2 3 4 6 12\n${PROMPT}${BAD_INPUT}`);
+        await close_page(opened);
+    });
+
     test("Ctrl-C at the prompt ends the program at once", async () => {
         const opened = await open_page();
         const { page } = opened;
@@ -213,6 +246,26 @@ describe("long searches, with the program without SIMD", () => {
         // Before the search could have found the prime itself.
         await control(page, "KeyC");
         await wait_for_screen(page, screen_ends_with(`Teilermenge: 17^C\n${ENDED}`), 2);
+        // The program itself has ended, not only its output: no worker searches on unseen.
+        await wait_for_workers(page, 0);
+        await close_page(opened);
+    });
+
+    test("a new run reads none of the lines typed ahead in the run before", async () => {
+        const opened = await open_page({ without_simd: true });
+        const { page } = opened;
+        await type(page, `${prime}\r`);
+        await wait_for_screen(page, screen_ends_with("Teilermenge: 1"));
+        await type(page, "6\r");
+        await control(page, "KeyC");
+        await wait_for_screen(page, screen_ends_with(ENDED));
+        await page.click("#restart");
+        await wait_for_screen(page, screen_ends_with(`${ENDED}\n${start}${PROMPT.trimEnd()}`));
+        await type(page, "7\r");
+        await wait_for_screen(page, screen_ends_with(`Teilermenge: 1 7\n${PROMPT.trimEnd()}`));
+        assert.ok((await screen(page)).endsWith(
+            `${ENDED}\n${start}${PROMPT}7\nTeilermenge: 1 7\n${PROMPT.trimEnd()}`));
+        await wait_for_workers(page, 1);
         await close_page(opened);
     });
 
@@ -247,8 +300,8 @@ describe("long searches, with the program without SIMD", () => {
 });
 
 describe("the page as a web app", () => {
-    test("only the site's own scripts run: nothing from or to another origin", async () => {
-        const other = await serve(SITE);
+    test("only the site's own scripts run: nothing from or to another origin", async (t) => {
+        const other = await serve_for(t);
         const opened = await open_page();
         const { page } = opened;
         const refused = await page.evaluate(async (foreign) => {
@@ -265,6 +318,7 @@ describe("the page as a web app", () => {
             foreign_script.src = `${foreign}/page.js`;
             const inline_script = document.createElement("script");
             inline_script.textContent = "window.injected = true;";
+            document.head.append(inline_script);
             let fetched = "refused";
             try {
                 await fetch(`${foreign}/teilermenge.wasm`);
@@ -285,7 +339,6 @@ describe("the page as a web app", () => {
         });
         assert.deepEqual(other.served, []);
         await opened.close();
-        await other.stop();
         // And by itself the page keeps to its own origin, sets no cookie and stores nothing.
         const plain = await open_page();
         await type(plain.page, "6\r0\r");
@@ -296,8 +349,8 @@ describe("the page as a web app", () => {
         await close_page(plain);
     });
 
-    test("it works offline after the first visit, and Chromium finds it installable", async () => {
-        const own_host = await serve(SITE);
+    test("it works offline after the first visit, and Chromium finds it installable", async (t) => {
+        const own_host = await serve_for(t);
         const opened = await open_page({ at: own_host, installable: true });
         const { page } = opened;
         await page.waitForFunction(() => document.documentElement.dataset.offline === "ready",
@@ -318,8 +371,8 @@ describe("the page as a web app", () => {
         await close_page(opened, own_host.origin);
     });
 
-    test("a program that cannot be loaded is said, not waited for", async () => {
-        const broken_host = await serve(SITE, { missing: ["/teilermenge.wasm"] });
+    test("a program that cannot be loaded is said, not waited for", async (t) => {
+        const broken_host = await serve_for(t, { missing: ["/teilermenge.wasm"] });
         const context = await browser.createBrowserContext();
         const page = await context.newPage();
         await page.goto(`${broken_host.origin}/`);
@@ -327,7 +380,34 @@ describe("the page as a web app", () => {
             `${"Das Programm lie\u00df sich nicht laden."}\n${ENDED}`));
         assert.equal(await page.$eval("#restart", (button) => button.hidden), false);
         await context.close();
-        await broken_host.stop();
+    });
+
+    test("every icon the manifest names is there, at the size it states", async () => {
+        const opened = await open_page();
+        const icons = await opened.page.evaluate(async () => {
+            const link = document.querySelector("link[rel=manifest]").href;
+            const manifest = await (await fetch(link)).json();
+            return Promise.all(manifest.icons.map(async (icon) => {
+                const response = await fetch(new URL(icon.src, link));
+                let size = "unreadable";
+                if (response.ok) {
+                    try {
+                        const image = await createImageBitmap(await response.blob());
+                        size = `${image.width}x${image.height}`;
+                    } catch {
+                        // an SVG has no size of its own here, and is stated as "any"
+                        size = icon.type === "image/svg+xml" ? "any" : size;
+                    }
+                }
+                return { src: icon.src, status: response.status, stated: icon.sizes, size };
+            }));
+        });
+        assert.ok(icons.length >= 3, JSON.stringify(icons));
+        for (const icon of icons) {
+            assert.equal(icon.status, 200, icon.src);
+            assert.equal(icon.size, icon.stated, icon.src);
+        }
+        await close_page(opened);
     });
 
     test("lang, title and the dialog's text in the page for screen readers", async () => {
