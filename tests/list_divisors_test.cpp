@@ -6,6 +6,9 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <cpuid.h>
 #endif
+#if defined(__arm__) && defined(__linux__)
+#include <sys/auxv.h>
+#endif
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -118,7 +121,7 @@ TEST(ListDivisors, EndsWithTheBlockWhoseWriteFailed) {
 
 // The widths this processor can run: as whoever runs the tests knows them (an emulator's
 // processor model), or from what the processor says of itself, asked here apart from the
-// search's own choice; empty where the test knows no way to ask.
+// search's own choice.
 std::vector<unsigned> widths_the_processor_has() {
     if (const char* known = std::getenv("TEILERMENGE_VECTOR_WIDTHS")) {
         std::istringstream words(known);
@@ -150,16 +153,20 @@ std::vector<unsigned> widths_the_processor_has() {
     return {128, 32}; // a WebAssembly module built with SIMD runs only where the engine has it
 #elif defined(__wasm__)
     return {32};
+#elif defined(__arm__) && defined(__linux__)
+    // NEON where the kernel reports it, as on every Raspberry Pi since the second
+    if ((getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0) {
+        return {128, 32};
+    }
+    return {32};
 #else
-    return {};
+    return {32}; // no vector unit is used on other processors
 #endif
 }
 
 TEST(ListDivisors, SearchesWithTheWidestWidthTheProcessorHas) {
     const std::vector<unsigned> expected = widths_the_processor_has();
-    if (expected.empty()) {
-        GTEST_SKIP() << "no way known here to ask this processor for its vector units";
-    }
+    ASSERT_FALSE(expected.empty()) << "TEILERMENGE_VECTOR_WIDTHS names no width";
     EXPECT_EQ(usable_vector_widths(), expected);
     EXPECT_EQ(chosen_vector_width(), expected.front());
 }

@@ -121,6 +121,12 @@ class InstallAndDebianPackage(unittest.TestCase):
         result = subprocess.run(["hardening-check", "--nofortify", "--nocfprotection", program],
                                 capture_output=True, text=True, check=False)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        # No segment both written and run, the stack among them.
+        segments = re.findall(r"^\s+(LOAD|GNU_STACK)\s.*?\s([RWE ]{3})\s+0x\w+$",
+                              run("readelf", "-lW", program).stdout.decode(), re.MULTILINE)
+        self.assertIn("GNU_STACK", [name for name, _ in segments])
+        for name, flags in segments:
+            self.assertFalse("W" in flags and "E" in flags, f"{name} {flags}")
         architecture = debian_architecture_of(program)
         commands = assert_compiled_with_hardening(self, architecture, "console/posix_console.cpp")
         mark = CONTROL_FLOW_MARKS.get(architecture)
