@@ -233,11 +233,16 @@ async function press_umlaut(page) {
 describe("long searches, with the program without SIMD", () => {
     const prime = "4294967291";
 
+    // Starts the search for a large prime, some seconds long here, once its first divisor shows.
+    async function search_the_prime(page) {
+        await type(page, `${prime}\r`);
+        await wait_for_screen(page, screen_ends_with("Teilermenge: 1"));
+    }
+
     test("the page answers and echoes during the search, and Ctrl-C ends it at once", async () => {
         const opened = await open_page({ without_simd: true });
         const { page } = opened;
-        await type(page, `${prime}\r`);
-        await wait_for_screen(page, screen_ends_with("Teilermenge: 1"));
+        await search_the_prime(page);
         const asked = Date.now();
         await page.evaluate(() => document.title);
         assert.ok(Date.now() - asked < 1000, "the page took a second to answer");
@@ -254,8 +259,7 @@ describe("long searches, with the program without SIMD", () => {
     test("a new run reads none of the lines typed ahead in the run before", async () => {
         const opened = await open_page({ without_simd: true });
         const { page } = opened;
-        await type(page, `${prime}\r`);
-        await wait_for_screen(page, screen_ends_with("Teilermenge: 1"));
+        await search_the_prime(page);
         await type(page, "6\r");
         await control(page, "KeyC");
         await wait_for_screen(page, screen_ends_with(ENDED));
@@ -272,8 +276,7 @@ describe("long searches, with the program without SIMD", () => {
     test("lines typed ahead wait their turn; the rest goes with the key", async () => {
         const opened = await open_page({ without_simd: true });
         const { page } = opened;
-        await type(page, `${prime}\r`);
-        await wait_for_screen(page, screen_ends_with("Teilermenge: 1"));
+        await search_the_prime(page);
         // Echoed at once, read once the search is done; x is the key, yz go with it.
         await type(page, "6\r0\rxyz");
         await wait_for_screen(page, screen_ends_with(ENDED), 60);
