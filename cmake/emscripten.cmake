@@ -5,3 +5,7 @@ include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 # reading their .wasm file from disk.
 find_program(TEILERMENGE_NODE NAMES node nodejs REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${TEILERMENGE_NODE} --no-experimental-fetch)
+# emscripten's linker runs JavaScript tools that load modules where Debian keeps them
+# (acorn among them): the link is started with NODE_PATH pointing there, so that a build needs
+# nothing from the environment it runs in.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)

@@ -28,22 +28,56 @@ function program_for_this_browser() {
     return WebAssembly.validate(simd_probe) ? "teilermenge" : "teilermenge-without-simd";
 }
 
+// A blinking cursor is motion, which the user may have asked the system to spare them.
+const reduced_motion = window.matchMedia("(prefers-reduced-motion: reduce)");
 const terminal = new Terminal({
     convertEol: true,
-    cursorBlink: true,
+    cursorBlink: !reduced_motion.matches,
     fontSize: 16,
     scrollback: 10000,
     // The screen's text as a live region too, for screen readers.
     screenReaderMode: true,
 });
+reduced_motion.addEventListener("change", () => {
+    terminal.options.cursorBlink = !reduced_motion.matches;
+});
+const terminal_element = document.getElementById("terminal");
 const fit = new FitAddon();
 terminal.loadAddon(fit);
-terminal.open(document.getElementById("terminal"));
-fit.fit();
-window.addEventListener("resize", () => fit.fit());
+terminal.open(terminal_element);
+
+// The page takes the height of the visual viewport, which on a phone ends where the on-screen
+// keyboard begins, so that the prompt stays in sight; times its scale, which pinch-zoom changes
+// and the keyboard does not.
+function fit_to_viewport() {
+    const viewport = window.visualViewport;
+    if (viewport) {
+        document.documentElement.style.setProperty(
+            "--viewport-height", `${viewport.height * viewport.scale}px`);
+    }
+    fit.fit();
+    terminal.scrollToBottom();
+}
+fit_to_viewport();
+window.visualViewport?.addEventListener("resize", fit_to_viewport);
+window.addEventListener("resize", fit_to_viewport);
+
+// Tab is a key of the dialog, as on a terminal. Escape, then Tab (or Shift-Tab) leaves the
+// terminal for the page's buttons, as the page says beside them: the key is left to the browser.
+let escape_pressed = false;
+terminal.attachCustomKeyEventHandler((event) => {
+    if (event.type !== "keydown") {
+        return true;
+    }
+    const leaves = event.key === "Tab" && escape_pressed;
+    escape_pressed = event.key === "Escape";
+    return !leaves;
+});
+terminal.textarea.setAttribute("aria-describedby", "keys");
 
 const interrupt_button = document.getElementById("interrupt");
 const restart_button = document.getElementById("restart");
+const loading_notice = document.getElementById("loading");
 const encoder = new TextEncoder();
 const program = program_for_this_browser();
 
@@ -54,6 +88,7 @@ let state = "ended";
 let line = ""; // typed, echoed and editable, not yet handed over
 let lines = []; // handed over by Enter, not yet read: bytes, or null for the end of input
 let program_wants_input = false;
+let loading_timer = 0;
 
 function start() {
     line = "";
@@ -62,6 +97,10 @@ function start() {
     state = "running";
     interrupt_button.hidden = false;
     restart_button.hidden = true;
+    // Said only where loading takes long enough to be seen, as on a slow network.
+    loading_timer = setTimeout(() => {
+        loading_notice.hidden = false;
+    }, 300);
     const this_run = new Worker("worker.js");
     this_run.onmessage = (event) => {
         if (this_run === worker) {
@@ -78,7 +117,13 @@ function start() {
     worker.postMessage({ program });
 }
 
+function loaded() {
+    clearTimeout(loading_timer);
+    loading_notice.hidden = true;
+}
+
 function from_program(message) {
+    loaded();
     if (message.output) {
         terminal.write(message.output);
     } else if (message.wants === "input") {
@@ -119,6 +164,7 @@ function take_key() {
 }
 
 function end() {
+    loaded();
     worker.terminate();
     worker = null;
     state = "ended";
@@ -221,11 +267,22 @@ function keep_for_offline_use() {
         .catch(() => {});
 }
 
-if (program === null) {
+// Without WebAssembly there is no program: a notice in the page, which wraps between words, and
+// neither a terminal that takes keys nor buttons.
+function without_program() {
+    terminal.options.disableStdin = true;
+    terminal_element.hidden = true;
     interrupt_button.hidden = true;
-    terminal.write(no_webassembly_notice + "\r\n");
+    document.getElementById("keys").hidden = true;
+    const notice = document.getElementById("notice");
+    notice.textContent = no_webassembly_notice;
+    notice.hidden = false;
+}
+
+if (program === null) {
+    without_program();
 } else {
     start();
     keep_for_offline_use();
+    terminal.focus();
 }
-terminal.focus();

@@ -53,7 +53,8 @@ async function wait_for_workers(page, count, seconds = 5) {
 // the program that this browser runs, or the one without SIMD where the feature detection is
 // made to fail. Chromium installs nothing from an incognito profile: a page that must be
 // installable opens in the browser's own profile, with a host (an origin) of its own.
-async function open_page({ without_simd = false, device = null, at = host, installable = false } = {}) {
+async function open_page({ without_simd = false, device = null, at = host, installable = false,
+                           media = [], until_prompt = true, prepare = null } = {}) {
     const context = installable ? browser.defaultBrowserContext() : await browser.createBrowserContext();
     const page = await context.newPage();
     if (device) {
@@ -61,14 +62,20 @@ async function open_page({ without_simd = false, device = null, at = host, insta
     } else {
         await page.setViewport({ width: 800, height: 480 });
     }
+    await page.emulateMediaFeatures(media);
     if (without_simd) {
         await page.evaluateOnNewDocument(() => {
             WebAssembly.validate = () => false;
         });
     }
+    if (prepare) {
+        await prepare(page);
+    }
     const seen = watch(page);
     await page.goto(`${at.origin}/`);
-    await wait_for_screen(page, screen_ends_with(PROMPT.trimEnd()));
+    if (until_prompt) {
+        await wait_for_screen(page, screen_ends_with(PROMPT.trimEnd()));
+    }
     const close = () => (installable ? page.close() : context.close());
     return { close, page, seen };
 }
@@ -299,6 +306,156 @@ describe("long searches, with the program without SIMD", () => {
         const programs = seen.requests.filter((url) => url.endsWith(".wasm")).map((url) => new URL(url).pathname);
         assert.deepEqual(programs, ["/teilermenge-without-simd.wasm"]);
         await close_page(opened);
+    });
+});
+
+// The node of the accessibility tree with the role and name given, or undefined.
+function find_in_tree(node, role, name) {
+    if (node.role === role && node.name === name) {
+        return node;
+    }
+    for (const child of node.children || []) {
+        const found = find_in_tree(child, role, name);
+        if (found) {
+            return found;
+        }
+    }
+    return undefined;
+}
+
+// Where a text's lines break, as the page lays it out: the character before each break.
+function characters_before_line_breaks(page, selector) {
+    return page.$eval(selector, (element) => {
+        const text = element.firstChild;
+        const range = document.createRange();
+        const before = [];
+        let top = null;
+        for (let i = 0; i < text.length; i++) {
+            range.setStart(text, i);
+            range.setEnd(text, i + 1);
+            const rects = range.getClientRects();
+            if (rects.length === 0) {
+                continue;
+            }
+            if (top !== null && rects[0].top > top + 1) {
+                before.push(text.data[i - 1]);
+            }
+            top = rects[0].top;
+        }
+        return before;
+    });
+}
+
+describe("for every user: keyboard, screen readers, reduced motion, phones, old browsers", () => {
+    test("Tab is a key of the dialog; Escape, then Tab, reaches the buttons", async () => {
+        const opened = await open_page();
+        const { page } = opened;
+        const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.className);
+        await type(page, "1");
+        await page.keyboard.press("Tab");
+        await type(page, "2");
+        await wait_for_screen(page, screen_ends_with(`${PROMPT}1 2`));
+        assert.equal(await focused(), "xterm-helper-textarea");
+        // The page says how, and the terminal's input names the hint for screen readers.
+        assert.equal(await page.$eval("#keys", (hint) => hint.textContent),
+                     "Esc, dann Tab: zu den Schaltfl\u00e4chen");
+        assert.equal(await page.$eval(".xterm-helper-textarea",
+                                      (input) => input.getAttribute("aria-describedby")), "keys");
+        await page.keyboard.press("Escape");
+        await page.keyboard.press("Tab");
+        assert.equal(await focused(), "interrupt");
+        // A button pressed by keyboard gives the keys back to the terminal.
+        await page.keyboard.press("Enter");
+        await wait_for_screen(page, screen_ends_with(`${PROMPT}1 2^C\n${ENDED}`));
+        assert.equal(await focused(), "xterm-helper-textarea");
+        // Escape is a key there, which starts the program anew, as any key does; Tab then
+        // reaches the button that the new run shows.
+        await page.keyboard.press("Escape");
+        await page.keyboard.press("Tab");
+        await wait_for_screen(page, screen_ends_with(`${ENDED}\n${start}${PROMPT.trimEnd()}`));
+        assert.equal(await focused(), "interrupt");
+        await close_page(opened);
+    });
+
+    test("the terminal is a named region, and blinks only where motion is welcome", async () => {
+        for (const [motion, blinks] of [["no-preference", true], ["reduce", false]]) {
+            const opened = await open_page({ media: [{ name: "prefers-reduced-motion", value: motion }] });
+            const { page } = opened;
+            await page.waitForFunction(() => document.querySelector(".xterm-cursor") !== null);
+            assert.equal(await page.$(".xterm-cursor-blink") !== null, blinks, motion);
+            const tree = await page.accessibility.snapshot({ interestingOnly: false });
+            assert.ok(find_in_tree(tree, "region", "Terminal"), JSON.stringify(tree).slice(0, 2000));
+            await close_page(opened);
+        }
+    });
+
+    test("on a phone the input does not zoom, and the terminal refits above the keyboard", async () => {
+        const phone = KnownDevices["Pixel 5"];
+        const opened = await open_page({ device: phone });
+        const { page } = opened;
+        assert.equal(await page.$eval(".xterm-helper-textarea", (input) => getComputedStyle(input).fontSize),
+                     "16px");
+        for (const prime of [7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43]) {
+            await type(page, `${prime}\r`);
+            await wait_for_screen(page, screen_ends_with(`Teilermenge: 1 ${prime}\n${PROMPT.trimEnd()}`));
+        }
+        const rows = async () => page.$$eval(".xterm-rows > div", (divs) => divs.length);
+        const before = await rows();
+        // An on-screen keyboard takes the lower half of the screen.
+        await page.setViewport({ ...phone.viewport, height: Math.round(phone.viewport.height / 2) });
+        await page.waitForFunction((count) => document.querySelectorAll(".xterm-rows > div").length < count,
+                                   { timeout: 5000 }, before);
+        const bottom = await page.$eval("#terminal", (element) => element.getBoundingClientRect().bottom);
+        assert.ok(bottom <= Math.round(phone.viewport.height / 2), `the terminal ends at ${bottom}`);
+        assert.ok((await screen(page)).endsWith(PROMPT.trimEnd()), await screen(page));
+        await close_page(opened);
+    });
+
+    test("a slow network shows that the program is loading", async (t) => {
+        const slow_host = await serve_for(t, { slow: { "/teilermenge.wasm": 2000 } });
+        const opened = await open_page({ at: slow_host, until_prompt: false });
+        const { page } = opened;
+        await page.waitForSelector("#loading:not([hidden])", { timeout: 5000 });
+        assert.equal(await page.$eval("#loading", (notice) => notice.textContent),
+                     "Das Programm wird geladen \u2026");
+        await wait_for_screen(page, screen_ends_with(PROMPT.trimEnd()));
+        assert.equal(await page.$eval("#loading", (notice) => notice.hidden), true);
+        await close_page(opened, slow_host.origin);
+    });
+
+    test("without WebAssembly: a notice that wraps between words, no terminal, no buttons", async () => {
+        const opened = await open_page({
+            device: KnownDevices["iPhone 13"], until_prompt: false,
+            prepare: (page) => page.evaluateOnNewDocument(() => {
+                delete globalThis.WebAssembly;
+            }),
+        });
+        const { page } = opened;
+        await page.waitForSelector("#notice:not([hidden])", { timeout: 5000 });
+        const notice = await page.$eval("#notice", (element) => element.textContent);
+        assert.ok(notice.startsWith("Dieser Browser kann das Programm nicht ausf\u00fchren"), notice);
+        const breaks = await characters_before_line_breaks(page, "#notice");
+        assert.ok(breaks.length > 0, "the notice fits one line; it cannot show how it wraps");
+        assert.deepEqual(breaks.filter((character) => !/[\s\u2010-]/.test(character)), []);
+        for (const selector of ["#terminal", "#interrupt", "#restart"]) {
+            assert.equal(await page.$eval(selector, (element) => element.checkVisibility()), false, selector);
+        }
+        // Keys reach nothing: no program starts, and nothing is echoed.
+        await page.keyboard.press("Tab");
+        await type(page, "6\r");
+        assert.equal(await screen(page), "");
+        assert.equal(page.workers().length, 0);
+        await close_page(opened);
+    });
+
+    test("without JavaScript: a notice", async () => {
+        const context = await browser.createBrowserContext();
+        const page = await context.newPage();
+        await page.setJavaScriptEnabled(false);
+        await page.goto(`${host.origin}/`);
+        const text = await page.$eval("noscript", (element) => element.textContent);
+        assert.ok(text.includes("braucht daf\u00fcr JavaScript"), text);
+        await context.close();
     });
 });
 

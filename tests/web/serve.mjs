@@ -20,11 +20,15 @@ const types = {
     "": "text/plain; charset=utf-8",
 };
 
-// Paths in missing answer 404, as on a host that lacks them.
-export async function serve(root, { missing = [] } = {}) {
+// Paths in missing answer 404, as on a host that lacks them; paths in slow answer after the
+// milliseconds given, as over a slow network.
+export async function serve(root, { missing = [], slow = {} } = {}) {
     const served = [];
     const server = createServer(async (request, response) => {
         const path = new URL(request.url, "http://127.0.0.1").pathname;
+        if (slow[path]) {
+            await new Promise((resolve) => setTimeout(resolve, slow[path]));
+        }
         const file = normalize(join(root, path.endsWith("/") ? `${path}index.html` : path));
         let body;
         try {
