@@ -248,21 +248,15 @@ restart_button.addEventListener("click", () => {
     terminal.focus();
 });
 
-// Offline after the first visit: the service worker keeps the site and, told which program this
-// browser runs, that program too. Served over plain HTTP (other than from localhost) there is
-// no service worker, and the page works online only.
+// Offline after the first visit: the service worker keeps the whole site, both programs
+// included. Served over plain HTTP (other than from localhost) there is no service worker, and
+// the page works online only.
 function keep_for_offline_use() {
-    if (!("serviceWorker" in navigator) || program === null) {
+    if (!("serviceWorker" in navigator)) {
         return;
     }
     navigator.serviceWorker.register("service-worker.js")
         .then(() => navigator.serviceWorker.ready)
-        .then((registration) => new Promise((resolve) => {
-            const answer = new MessageChannel();
-            answer.port1.onmessage = resolve;
-            registration.active.postMessage({ keep: [`${program}.js`, `${program}.wasm`] },
-                                            [answer.port2]);
-        }))
         .then(() => { document.documentElement.dataset.offline = "ready"; })
         .catch(() => {});
 }

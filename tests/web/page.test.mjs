@@ -2,6 +2,10 @@
 // with real key events, the program's end and a new run, the page's limits (nothing from or to
 // another origin), offline use, installability, the program without SIMD, and a phone.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { appendFileSync, cpSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { KnownDevices } from "puppeteer-core";
 
@@ -12,6 +16,9 @@ import {
 import { serve } from "./serve.mjs";
 
 const SITE = process.env.SITE;
+// For a second version of the site: the sources' service worker template and CMake.
+const SOURCE_DIR = process.env.SOURCE_DIR;
+const CMAKE = process.env.CMAKE || "cmake";
 const LARGEST_DIVISORS = " 1 3 5 15 17 51 85 255 257 771 1285 3855 4369 13107 21845 65535 65537" +
     " 196611 327685 983055 1114129 3342387 5570645 16711935 16843009 50529027" +
     " 84215045 252645135 286331153 858993459 1431655765 4294967295";
@@ -522,13 +529,102 @@ describe("the page as a web app", () => {
         assert.equal(JSON.parse(manifest.data).name, "Teilermenge");
         const first_visit = own_host.served.reduce((sum, file) => sum + (file.bytes || 0), 0);
         console.log(`first visit: ${first_visit} bytes from the host, gzip-compressed`);
-        assert.ok(first_visit < 250 * 1024, `${first_visit} bytes on the first visit`);
+        // The page and its program, and the other program, which the service worker keeps too.
+        assert.ok(first_visit < 300 * 1024, `${first_visit} bytes on the first visit`);
         await own_host.stop();
         await page.reload();
         await wait_for_screen(page, screen_ends_with(PROMPT.trimEnd()));
         await type(page, "6\r");
         await wait_for_screen(page, screen_ends_with(`Teilermenge: 1 2 3 6\n${PROMPT.trimEnd()}`));
         await close_page(opened, own_host.origin);
+    });
+
+    test("a new version shows whole at the next visit, online and then offline", async (t) => {
+        assert.ok(SOURCE_DIR, "SOURCE_DIR must name the sources, whose service worker template makes a second version");
+        // The second version differs in its style sheet, and so in its service worker.
+        const mark = "/* the second version */";
+        const second = mkdtempSync(join(tmpdir(), "teilermenge-site-"));
+        t.after(() => rmSync(second, { recursive: true, force: true }));
+        cpSync(SITE, second, { recursive: true });
+        appendFileSync(join(second, "page.css"), `${mark}\n`);
+        execFileSync(CMAKE, [`-DSITE=${second}`, "-DVERSION=second",
+                             `-DTEMPLATE=${SOURCE_DIR}/web/service-worker.js.in`,
+                             "-P", `${SOURCE_DIR}/web/make-service-worker.cmake`]);
+        // A host that lets browsers keep its files unasked for ten minutes.
+        const updating = await serve_for(t, { cache_control: "max-age=600" });
+        const context = await browser.createBrowserContext();
+        t.after(() => context.close());
+        const visit = async () => {
+            const page = await context.newPage();
+            const seen = watch(page);
+            await page.goto(`${updating.origin}/`);
+            await wait_for_screen(page, screen_ends_with(PROMPT.trimEnd()));
+            return { page, seen };
+        };
+        // What the page's own requests get, through the service worker where one controls it.
+        const style = (page) => page.evaluate(async () => (await fetch("page.css")).text());
+        const kept = (page) => page.evaluate(async () => {
+            const names = await caches.keys();
+            const files = {};
+            for (const name of names) {
+                const requests = await (await caches.open(name)).keys();
+                files[name] = requests.map((request) => new URL(request.url).pathname);
+            }
+            return files;
+        });
+
+        // The first visit keeps the whole site, both programs included, asked for by nobody;
+        // another app of the same origin keeps a cache of its own.
+        const first = await visit();
+        await first.page.waitForFunction(() => document.documentElement.dataset.offline === "ready",
+                                         { timeout: 20000 });
+        await first.page.evaluate(() => caches.open("another-app")
+            .then((cache) => cache.put("/another-app", new Response("kept"))));
+        const first_caches = await kept(first.page);
+        const [first_cache] = Object.keys(first_caches).filter((name) => name.startsWith("teilermenge-"));
+        for (const program of ["/teilermenge.wasm", "/teilermenge-without-simd.wasm", "/teilermenge.js",
+                               "/teilermenge-without-simd.js", "/worker.js", "/page.css"]) {
+            assert.ok(first_caches[first_cache].includes(program), program);
+        }
+        await first.page.close();
+
+        updating.deploy(second);
+        const deployed_at = updating.served.length;
+        // The next visit finds the new version and keeps it aside: the page goes on with the
+        // version it started with.
+        const during = await visit();
+        await during.page.waitForFunction(async () => {
+            const registration = await navigator.serviceWorker.getRegistration();
+            return registration.waiting !== null;
+        }, { timeout: 20000, polling: 200 });
+        assert.ok(!(await style(during.page)).includes(mark));
+        await during.page.close();
+        // Once no page of the old version is open, a visit shows the new one, fresh from the
+        // host though the browser may keep the old files for ten minutes.
+        const visits_from = updating.served.length;
+        const after_update = await visit();
+        assert.ok((await style(after_update.page)).includes(mark));
+        const caches_now = await kept(after_update.page);
+        assert.deepEqual(Object.keys(caches_now).filter((name) => name !== "another-app").length, 1);
+        assert.ok(!(first_cache in caches_now));
+        assert.deepEqual(caches_now["another-app"], ["/another-app"]);
+        // Neither the update nor the visit after it downloaded a program that had not changed.
+        const programs = updating.served.slice(deployed_at)
+            .filter((file) => file.path.endsWith(".wasm") && file.status === 200);
+        assert.deepEqual(programs, []);
+        assert.deepEqual(updating.served.slice(visits_from).filter((file) => file.path.endsWith(".wasm")), []);
+
+        // And offline, the new version still.
+        await updating.stop();
+        await after_update.page.reload();
+        await wait_for_screen(after_update.page, screen_ends_with(PROMPT.trimEnd()));
+        await type(after_update.page, "6\r");
+        await wait_for_screen(after_update.page,
+                              screen_ends_with(`Teilermenge: 1 2 3 6\n${PROMPT.trimEnd()}`));
+        assert.ok((await style(after_update.page)).includes(mark));
+        for (const { seen } of [after_update, during]) {
+            assert.deepEqual(seen.errors.filter((error) => !error.startsWith("failed: ")), []);
+        }
     });
 
     test("a program that cannot be loaded is said, not waited for", async (t) => {

@@ -21,9 +21,12 @@ const types = {
 };
 
 // Paths in missing answer 404, as on a host that lacks them; paths in slow answer after the
-// milliseconds given, as over a slow network.
-export async function serve(root, { missing = [], slow = {} } = {}) {
+// milliseconds given, as over a slow network. cache_control is what the host tells browsers:
+// by default to ask again each time; "max-age=600" lets them keep a file for ten minutes
+// unasked, as many hosts do. deploy() puts another version of the site in the root's place.
+export async function serve(site, { missing = [], slow = {}, cache_control = "no-cache" } = {}) {
     const served = [];
+    let root = site;
     const server = createServer(async (request, response) => {
         const path = new URL(request.url, "http://127.0.0.1").pathname;
         if (slow[path]) {
@@ -42,7 +45,7 @@ export async function serve(root, { missing = [], slow = {} } = {}) {
             return;
         }
         const tag = `"${createHash("sha256").update(body).digest("hex").slice(0, 16)}"`;
-        const headers = { "Content-Type": types[extname(file)], "Cache-Control": "no-cache", ETag: tag };
+        const headers = { "Content-Type": types[extname(file)], "Cache-Control": cache_control, ETag: tag };
         if (request.headers["if-none-match"] === tag) {
             response.writeHead(304, headers).end();
             served.push({ path, status: 304, bytes: 0 });
@@ -59,6 +62,9 @@ export async function serve(root, { missing = [], slow = {} } = {}) {
     return {
         origin: `http://127.0.0.1:${server.address().port}`,
         served,
+        deploy: (new_site) => {
+            root = new_site;
+        },
         stop: () => new Promise((resolve) => {
             server.close(resolve);
             server.closeAllConnections();
