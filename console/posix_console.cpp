@@ -2,7 +2,6 @@
 #include "keys.hpp"
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -33,10 +32,21 @@ int keyboard = -1;
 termios saved_mode{};
 termios key_mode{};
 termios rest_of_key_mode{};
-// The mode that the wait has put in force, or nullptr before and after it. A handler may read
-// it at any instruction of the main code, so it must never be seen half written.
-std::atomic<const termios*> mode_in_force = nullptr;
-static_assert(std::atomic<const termios*>::is_always_lock_free);
+// Which mode the wait has put in force, none before and after it. A handler may read it at any
+// instruction of the main code, so it must never be seen half written: a volatile sig_atomic_t
+// is read and written whole on every processor, where an atomic pointer is not lock-free on
+// every one (ARMv5's is not).
+constexpr std::sig_atomic_t no_mode = 0;
+constexpr std::sig_atomic_t in_key_mode = 1;
+constexpr std::sig_atomic_t in_rest_of_key_mode = 2;
+volatile std::sig_atomic_t mode_in_force = no_mode;
+
+const termios* mode_for(std::sig_atomic_t mode) {
+    if (mode == in_key_mode) {
+        return &key_mode;
+    }
+    return mode == in_rest_of_key_mode ? &rest_of_key_mode : nullptr;
+}
 
 bool set_mode(const termios* mode, int when) {
     return tcsetattr(keyboard, when, mode) == 0;
@@ -51,16 +61,16 @@ sigset_t caught_signal_set() {
     return set;
 }
 
-// Puts a mode in force with no handler able to run in between; nullptr hands the saved mode
+// Puts a mode in force with no handler able to run in between; no_mode hands the saved mode
 // back, discarding the input still pending, so that no pasted or typed-ahead bytes reach
 // whatever reads the terminal next. False if the terminal refused the mode.
-bool switch_mode(const termios* mode) {
+bool switch_mode(std::sig_atomic_t mode) {
     const sigset_t caught = caught_signal_set();
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &caught, &previous);
     mode_in_force = mode;
     const bool switched =
-        mode != nullptr ? set_mode(mode, TCSANOW) : set_mode(&saved_mode, TCSAFLUSH);
+        mode != no_mode ? set_mode(mode_for(mode), TCSANOW) : set_mode(&saved_mode, TCSAFLUSH);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     return switched;
 }
@@ -121,8 +131,8 @@ void hand_back_terminal_and_stop(int signal_number) {
 // Continued after any stop, by us or by the shell (whose own mode may now be in force).
 void take_key_mode_again(int) {
     const int saved_errno = errno;
-    if (const termios* mode = mode_in_force; mode != nullptr) {
-        set_mode(mode, TCSANOW);
+    if (const std::sig_atomic_t mode = mode_in_force; mode != no_mode) {
+        set_mode(mode_for(mode), TCSANOW);
     }
     errno = saved_errno;
 }
@@ -183,7 +193,7 @@ void read_one_key() {
     if (count == 0 || is_whole_key(std::string_view(bytes.data(), count))) {
         return;
     }
-    if (!switch_mode(&rest_of_key_mode)) {
+    if (!switch_mode(in_rest_of_key_mode)) {
         return; // without the timer, the rest of the key would wait for another key
     }
     while (count < bytes.size() && !is_whole_key(std::string_view(bytes.data(), count))) {
@@ -240,11 +250,11 @@ void wait_for_key() {
         catch_signals();
         // A terminal that refuses the key mode would wait for a whole line: then there is no
         // key wait, as without a terminal.
-        const bool waited = switch_mode(&key_mode);
+        const bool waited = switch_mode(in_key_mode);
         if (waited) {
             read_one_key();
         }
-        switch_mode(nullptr);
+        switch_mode(no_mode);
         release_signals();
         // The shell's prompt on a line of its own, written to the terminal, so that standard
         // output keeps its bytes; in the terminal's own mode again, which turns it into the
