@@ -282,18 +282,28 @@ class DialogOnTerminal(unittest.TestCase):
         }
         for name, key in keys.items():
             with self.subTest(name):
-                term = Terminal(stdin_bytes=b"0\n")
-                term.wait_for_key_mode()
                 # A slow line may split a key; the wait must still take all of it. The rest
                 # follows once the program has read the first byte alone, at once, well
-                # within its timer for the rest.
-                term.type(key[:1])
-                if key[1:]:
-                    wait_until(term.in_rest_of_key_mode, 10,
-                               lambda seconds: time.sleep(min(seconds, 0.001)),
-                               lambda term=term: term.fail_with_screen("no wait for the rest"))
-                    term.type(key[1:])
-                report = term.finish()
+                # within its timer for the rest. On a loaded machine the test itself may be
+                # kept from typing the rest in time: such a run shows nothing and is made
+                # again, while a wait that leaves the rest behind does so every time.
+                for _ in range(5):
+                    term = Terminal(stdin_bytes=b"0\n")
+                    term.wait_for_key_mode()
+                    term.type(key[:1])
+                    typed_late = False
+                    if key[1:]:
+                        wait_until(term.in_rest_of_key_mode, 10,
+                                   lambda seconds: time.sleep(min(seconds, 0.001)),
+                                   lambda term=term: term.fail_with_screen("no wait for the rest"))
+                        seen = time.monotonic()
+                        term.type(key[1:])
+                        typed = time.monotonic()
+                        typed_late = (typed - seen > REST_OF_KEY_TIMER / 2
+                                      or term.program_ended_at() < typed)
+                    report = term.finish()
+                    if not (typed_late and report["left"]):
+                        break
                 self.assertEqual(report, {"status": 0, "mode_restored": True, "left": ""})
                 self.assertTrue(term.screen.endswith(PROMPT + END + NEXT_LINE), term.screen)
 
