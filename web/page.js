@@ -117,9 +117,13 @@ function start() {
     worker.postMessage({ program });
 }
 
+// Once per run, at the program's first word or its end.
 function loaded() {
-    clearTimeout(loading_timer);
-    loading_notice.hidden = true;
+    if (loading_timer !== 0) {
+        clearTimeout(loading_timer);
+        loading_timer = 0;
+        loading_notice.hidden = true;
+    }
 }
 
 function from_program(message) {
