@@ -8,6 +8,7 @@ import shlex
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -35,6 +36,21 @@ def wait_for_screen(text, timeout=30):
     """Waits until the pane shows the text; fails with what it showed."""
     return wait_until(lambda: text in screen(), timeout, time.sleep,
                       lambda: f"{text!r} did not show; the pane showed:\n{screen()}")
+
+
+def type_keys(*keys):
+    """Types into the pane once Wine's console has taken its terminal. Wine's console shows
+    the program's first output a little before it switches the terminal out of line mode;
+    keys typed in between would be edited by the terminal itself (Enter reaching the console
+    as a line feed, which ends no line). A Windows console has its input from the start."""
+    tty = tmux("display-message", "-p", "-t", SESSION, "#{pane_tty}").strip()
+    descriptor = os.open(tty, os.O_RDONLY | os.O_NOCTTY)
+    try:
+        wait_until(lambda: not termios.tcgetattr(descriptor)[3] & termios.ICANON, 30,
+                   time.sleep, lambda: "Wine's console never took the terminal")
+    finally:
+        os.close(descriptor)
+    tmux("send-keys", "-t", SESSION, *keys)
 
 
 def start_program(command=None):
@@ -66,7 +82,7 @@ class KeyWaitOnWineConsole(unittest.TestCase):
         self.addCleanup(stop, start_program(command))
         wait_for_screen("Zahl:")
         for line in lines:
-            tmux("send-keys", "-t", SESSION, line, "Enter")
+            type_keys(line, "Enter")
         wait_for_screen("Druecken Sie eine beliebige Taste.")
         # A second for the program to end on its own, which it must not.
         ended = wait_until(lambda: ended_by in screen(), 1, time.sleep)
@@ -74,7 +90,7 @@ class KeyWaitOnWineConsole(unittest.TestCase):
 
     def test_typed_dialog_then_a_letter(self):
         self.reach_key_wait("6", "0")
-        tmux("send-keys", "-t", SESSION, "x")
+        type_keys("x")
         wait_for_screen("STATUS=0")
         shown = [line.rstrip() for line in screen().splitlines() if line.strip()]
         self.assertEqual(shown[:5], [
@@ -94,9 +110,9 @@ class KeyWaitOnWineConsole(unittest.TestCase):
         self.reach_key_wait(
             "0", command=in_cmd("PROGRAM & set /p NEXT=weiter: & echo NEXT=[%NEXT%]"),
             ended_by="weiter:")
-        tmux("send-keys", "-t", SESSION, "x", "echo eins", "Enter", "echo zwei", "Enter")
+        type_keys("x", "echo eins", "Enter", "echo zwei", "Enter")
         wait_for_screen("weiter:")
-        tmux("send-keys", "-t", SESSION, "danach", "Enter")
+        type_keys("danach", "Enter")
         wait_for_screen("STATUS=0")
         self.assertIn("NEXT=[danach]", screen())
         self.assertNotIn("eins", screen())
@@ -107,7 +123,7 @@ class KeyWaitOnWineConsole(unittest.TestCase):
                 file.write(b"6\r\n0\r\n")
             windows_folder = "Z:" + folder.replace("/", "\\")
             self.reach_key_wait(command=in_cmd(f"PROGRAM < {windows_folder}\\input"))
-            tmux("send-keys", "-t", SESSION, "x")
+            type_keys("x")
             wait_for_screen("STATUS=0")
         shown = [line.rstrip() for line in screen().splitlines() if line.strip()]
         self.assertEqual(shown[2:], ["Zahl: Teilermenge: 1 2 3 6",
@@ -123,7 +139,7 @@ class KeyWaitOnWineConsole(unittest.TestCase):
                              ("ä", in_cmd("chcp 65001 >NUL & PROGRAM"))):
             with self.subTest(key=key, command=command):
                 self.reach_key_wait("0", command=command)
-                tmux("send-keys", "-t", SESSION, key)
+                type_keys(key)
                 wait_for_screen("STATUS=0")
                 stop(socket)
 
