@@ -1,6 +1,10 @@
-// Headless Chromium for the page's tests, with what they share: the screen as text, keys as
-// real key events, and a wait with a time limit that fails with what the screen showed.
+// The browser of the page's tests, in the engine that ENGINE names: Chromium (Blink) and
+// Firefox (Gecko), headless through puppeteer, or WebKitGTK's MiniBrowser through WebDriver;
+// with what the tests share: the screen as text, keys as real key events, and a wait with a
+// time limit that fails with what the screen showed.
 import puppeteer from "puppeteer-core";
+
+import { launch_webkit } from "./webkit.mjs";
 
 export const INTRO = "Programm gibt die Teilermenge einer natuerlichen Zahl aus.";
 export const RANGE = "Groesste Zahl ist 4.2 Milliarden, Abbruch mit 0 oder Strg-C.";
@@ -9,7 +13,25 @@ export const BAD_INPUT = "Falsche Eingabe! Druecken Sie eine beliebige Taste.";
 export const END = "Programm beendet! Druecken Sie eine beliebige Taste.";
 export const ENDED = "[Programm beendet. Eine Taste oder \u201eNeu starten\u201c startet es neu.]";
 
-export function launch() {
+export const ENGINE = process.env.ENGINE || "chromium";
+if (!["chromium", "firefox", "webkit"].includes(ENGINE)) {
+    throw new Error(`no such engine: ${ENGINE}`);
+}
+
+// The engine given, ENGINE by default. Firefox takes preferences for what its driver cannot
+// emulate, such as reduced motion.
+export function launch({ engine = ENGINE, firefox_preferences = {} } = {}) {
+    if (engine === "webkit") {
+        return launch_webkit();
+    }
+    if (engine === "firefox") {
+        return puppeteer.launch({
+            browser: "firefox",
+            executablePath: process.env.FIREFOX,
+            headless: true,
+            extraPrefsFirefox: firefox_preferences,
+        });
+    }
     return puppeteer.launch({
         executablePath: process.env.CHROMIUM,
         headless: true,
@@ -20,6 +42,20 @@ export function launch() {
             "--disable-dev-shm-usage",
         ],
     });
+}
+
+// Ends a browser, and its process if it does not end within seconds or the request to close
+// fails: Firefox has been seen to exit without answering it.
+export async function close_browser(browser, seconds = 20) {
+    let timer;
+    const late = new Promise((resolve) => {
+        timer = setTimeout(resolve, seconds * 1000, "late");
+    });
+    const outcome = await Promise.race([browser.close().catch((error) => error), late]);
+    clearTimeout(timer);
+    if (outcome !== undefined) {
+        browser.process?.()?.kill("SIGKILL");
+    }
 }
 
 // Everything the page does that a test must see: console messages, errors, requests.

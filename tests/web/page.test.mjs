@@ -10,10 +10,11 @@ import { after, before, describe, test } from "node:test";
 import { KnownDevices } from "puppeteer-core";
 
 import {
-    BAD_INPUT, END, ENDED, INTRO, PROMPT, RANGE, control, launch, screen, screen_ends_with, type,
-    wait_for_screen, watch,
+    BAD_INPUT, END, ENDED, ENGINE, INTRO, PROMPT, RANGE, close_browser, control, launch, screen,
+    screen_ends_with, type, wait_for_screen, watch,
 } from "./browser.mjs";
 import { serve } from "./serve.mjs";
+import { NARROWEST, PAGE_RECORDER } from "./webkit.mjs";
 
 const SITE = process.env.SITE;
 // For a second version of the site: the sources' service worker template and CMake.
@@ -23,30 +24,56 @@ const LARGEST_DIVISORS = " 1 3 5 15 17 51 85 255 257 771 1285 3855 4369 13107 21
     " 196611 327685 983055 1114129 3342387 5570645 16711935 16843009 50529027" +
     " 84215045 252645135 286331153 858993459 1431655765 4294967295";
 
+// What each engine's driver cannot do, said where a test leaves it out.
+const CHROMIUM = ENGINE === "chromium";
+const WEBKIT = ENGINE === "webkit";
+const NO_WORKERS = "WebDriver does not see a page's workers";
+
+// In WebKit a recorder before the page's own script stands in for the console that WebDriver
+// does not see; a script to run before the page's own goes there too.
+// Every host stops with the tests at the latest, whatever their outcome: an open one would
+// keep the tests' process from ending.
+const hosts = new Set();
+async function serve_site(options = {}) {
+    const before_page = (WEBKIT ? PAGE_RECORDER : "") + (options.before_page || "");
+    const started = await serve(SITE, { ...options, before_page });
+    hosts.add(started);
+    return started;
+}
+
 let browser;
 let host;
 
 before(async () => {
     browser = await launch();
-    host = await serve(SITE);
+    console.log(`engine: ${await browser.version()}`);
+    host = await serve_site();
 });
 
 // Whatever a test's outcome, the browser and every host end with the tests, so that a failure
 // never leaves the process waiting on them.
 after(async () => {
-    await browser?.close();
-    await host?.stop();
+    try {
+        if (browser) {
+            await close_browser(browser);
+        }
+    } finally {
+        await Promise.all([...hosts].map((started) => started.stop()));
+    }
 });
 
 // A host of the site that stops with the test that started it, whether it passes or not.
 async function serve_for(t, options) {
-    const started = await serve(SITE, options);
+    const started = await serve_site(options);
     t.after(() => started.stop());
     return started;
 }
 
 // The page's dedicated workers, which run the program, once they have settled to a count.
 async function wait_for_workers(page, count, seconds = 5) {
+    if (WEBKIT) {
+        return; // NO_WORKERS
+    }
     const deadline = Date.now() + seconds * 1000;
     while (page.workers().length !== count) {
         if (Date.now() > deadline) {
@@ -56,39 +83,50 @@ async function wait_for_workers(page, count, seconds = 5) {
     }
 }
 
+const WITHOUT_SIMD = "WebAssembly.validate = () => false;\n";
+
 // A page in a browser profile of its own (no service worker or cache from another test), with
 // the program that this browser runs, or the one without SIMD where the feature detection is
-// made to fail. Chromium installs nothing from an incognito profile: a page that must be
-// installable opens in the browser's own profile, with a host (an origin) of its own.
+// made to fail. A script given runs before the page's own, served with it by a host of its own
+// (WebKit's driver has no script before a page, and Firefox's runs in a realm where deleting a
+// global changes nothing for the page). Chromium installs nothing from an incognito profile: a
+// page that must be installable opens in the browser's own profile, with a host (an origin) of
+// its own. WebKit's driver emulates no phone: its window takes the phone's size.
 async function open_page({ without_simd = false, device = null, at = host, installable = false,
-                           media = [], until_prompt = true, prepare = null } = {}) {
-    const context = installable ? browser.defaultBrowserContext() : await browser.createBrowserContext();
+                           media = [], until_prompt = true, before_page = "", in_browser = browser } = {}) {
+    const script = (without_simd ? WITHOUT_SIMD : "") + before_page;
+    let own_host = null;
+    if (script) {
+        own_host = await serve_site({ before_page: script });
+        at = own_host;
+    }
+    const context = installable ? in_browser.defaultBrowserContext() : await in_browser.createBrowserContext();
     const page = await context.newPage();
-    if (device) {
+    if (device && !WEBKIT) {
         await page.emulate(device);
     } else {
-        await page.setViewport({ width: 800, height: 480 });
+        await page.setViewport(device ? device.viewport : { width: 800, height: 480 });
     }
-    await page.emulateMediaFeatures(media);
-    if (without_simd) {
-        await page.evaluateOnNewDocument(() => {
-            WebAssembly.validate = () => false;
-        });
-    }
-    if (prepare) {
-        await prepare(page);
+    if (media.length > 0) {
+        await page.emulateMediaFeatures(media);
     }
     const seen = watch(page);
+    const served_before = at.served.length;
     await page.goto(`${at.origin}/`);
     if (until_prompt) {
         await wait_for_screen(page, screen_ends_with(PROMPT.trimEnd()));
     }
-    const close = () => (installable ? page.close() : context.close());
-    return { close, page, seen };
+    const close = async () => {
+        await (installable ? page.close() : context.close());
+        await own_host?.stop();
+    };
+    // What the host served this page, whose requests the host also sees for a worker.
+    const served = () => at.served.slice(served_before);
+    return { close, page, seen, origin: at.origin, served };
 }
 
 // What every page must keep to: no request to another origin, nothing in the console.
-async function close_page({ close, seen }, origin = host.origin) {
+async function close_page({ close, seen, origin }) {
     await close();
     assert.deepEqual(seen.requests.filter((url) => !url.startsWith(`${origin}/`)), []);
     assert.deepEqual(seen.errors, []);
@@ -121,7 +159,7 @@ describe("the dialog on the page's terminal", () => {
         assert.equal(await screen(page), `${start}${PROMPT}6\nTeilermenge: 1 2 3 6\n` +
             `${PROMPT}4294967294\nTeilermenge: 1 2 2147483647 4294967294\n` +
             `${PROMPT}12abc\nTeilermenge: 1 2 3 4 6 12\n${PROMPT}${BAD_INPUT}`);
-        if (process.env.SCREENSHOT) {
+        if (process.env.SCREENSHOT && !WEBKIT) {
             await page.screenshot({ path: process.env.SCREENSHOT });
         }
         await page.keyboard.press("Enter");
@@ -151,9 +189,16 @@ describe("the dialog on the page's terminal", () => {
     test("pasted lines become lines, answered in turn", async () => {
         const opened = await open_page();
         const { page } = opened;
-        await page.browserContext().overridePermissions(
-            host.origin, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
-        await page.evaluate(() => navigator.clipboard.writeText("6 10\n7\n"));
+        // Into the real clipboard, which a page may write to only in answer to a real click.
+        await page.evaluate((text) => {
+            document.querySelector(".xterm-screen").addEventListener("click", () => {
+                navigator.clipboard.writeText(text).then(() => {
+                    document.documentElement.dataset.copied = "yes";
+                });
+            }, { once: true });
+        }, "6 10\n7\n");
+        await page.click(".xterm-screen");
+        await page.waitForFunction(() => document.documentElement.dataset.copied === "yes", { timeout: 5000 });
         await page.keyboard.down("Control");
         await page.keyboard.down("Shift");
         await page.keyboard.press("KeyV");
@@ -235,8 +280,13 @@ describe("the dialog on the page's terminal", () => {
     });
 });
 
-// Real key events for keys that puppeteer's US layout lacks: ä on a German keyboard.
+// ä as a German keyboard types it: WebDriver types any character; puppeteer's keyboard on
+// Chromium knows only a US layout, so the key event goes through CDP there.
 async function press_umlaut(page) {
+    if (!CHROMIUM) {
+        await page.keyboard.press("\u00e4");
+        return;
+    }
     const session = await page.createCDPSession();
     const key = { key: "\u00e4", code: "Quote", windowsVirtualKeyCode: 222 };
     await session.send("Input.dispatchKeyEvent", { type: "keyDown", text: "\u00e4", ...key });
@@ -260,9 +310,10 @@ describe("long searches, with the program without SIMD", () => {
         const asked = Date.now();
         await page.evaluate(() => document.title);
         assert.ok(Date.now() - asked < 1000, "the page took a second to answer");
+        // Echoed on the line that the search is still writing, and Ctrl-C right after, before
+        // the search could have found the prime itself (in the slowest engine's driver, a wait
+        // for the echo in between could miss the moment).
         await type(page, "7");
-        await wait_for_screen(page, screen_ends_with("Teilermenge: 17"));
-        // Before the search could have found the prime itself.
         await control(page, "KeyC");
         await wait_for_screen(page, screen_ends_with(`Teilermenge: 17^C\n${ENDED}`), 2);
         // The program itself has ended, not only its output: no worker searches on unseen.
@@ -306,11 +357,16 @@ describe("long searches, with the program without SIMD", () => {
 
     test("the program without SIMD is the one loaded, and gives the same dialog", async () => {
         const opened = await open_page({ without_simd: true });
-        const { page, seen } = opened;
+        const { page } = opened;
         await type(page, "4294967295\r");
         const shown = await wait_for_screen(page, (s) => prompts(s) === 2, 60);
         assert.ok(unwrapped(shown).endsWith(unwrapped(`Teilermenge:${LARGEST_DIVISORS}${PROMPT}`)), shown);
-        const programs = seen.requests.filter((url) => url.endsWith(".wasm")).map((url) => new URL(url).pathname);
+        // As the host saw it, without the service worker's copies, which it asks for with
+        // "Cache-Control: max-age=0" (a fetch that must check with the host): the worker's
+        // requests are not the page's in every engine's driver.
+        const programs = opened.served()
+            .filter((file) => file.path.endsWith(".wasm") && file.asked !== "max-age=0")
+            .map((file) => file.path);
         assert.deepEqual(programs, ["/teilermenge-without-simd.wasm"]);
         await close_page(opened);
     });
@@ -384,14 +440,26 @@ describe("for every user: keyboard, screen readers, reduced motion, phones, old 
         await close_page(opened);
     });
 
-    test("the terminal is a named region, and blinks only where motion is welcome", async () => {
-        for (const [motion, blinks] of [["no-preference", true], ["reduce", false]]) {
-            const opened = await open_page({ media: [{ name: "prefers-reduced-motion", value: motion }] });
+    // Chromium emulates the media feature for a page; Firefox takes it as a preference of a
+    // browser of its own; WebKit's driver has neither, and there the wish is not tested.
+    // Only Chromium's driver reads the accessibility tree.
+    test("the terminal is a named region, and blinks only where motion is welcome", async (t) => {
+        const wishes = WEBKIT ? [["no-preference", true]] : [["no-preference", true], ["reduce", false]];
+        for (const [motion, blinks] of wishes) {
+            let in_browser = browser;
+            if (ENGINE === "firefox" && motion === "reduce") {
+                in_browser = await launch({ firefox_preferences: { "ui.prefersReducedMotion": 1 } });
+                t.after(() => close_browser(in_browser));
+            }
+            const media = CHROMIUM ? [{ name: "prefers-reduced-motion", value: motion }] : [];
+            const opened = await open_page({ media, in_browser });
             const { page } = opened;
             await page.waitForFunction(() => document.querySelector(".xterm-cursor") !== null);
             assert.equal(await page.$(".xterm-cursor-blink") !== null, blinks, motion);
-            const tree = await page.accessibility.snapshot({ interestingOnly: false });
-            assert.ok(find_in_tree(tree, "region", "Terminal"), JSON.stringify(tree).slice(0, 2000));
+            if (CHROMIUM) {
+                const tree = await page.accessibility.snapshot({ interestingOnly: false });
+                assert.ok(find_in_tree(tree, "region", "Terminal"), JSON.stringify(tree).slice(0, 2000));
+            }
             await close_page(opened);
         }
     });
@@ -427,15 +495,13 @@ describe("for every user: keyboard, screen readers, reduced motion, phones, old 
                      "Das Programm wird geladen \u2026");
         await wait_for_screen(page, screen_ends_with(PROMPT.trimEnd()));
         assert.equal(await page.$eval("#loading", (notice) => notice.hidden), true);
-        await close_page(opened, slow_host.origin);
+        await close_page(opened);
     });
 
     test("without WebAssembly: a notice that wraps between words, no terminal, no buttons", async () => {
         const opened = await open_page({
             device: KnownDevices["iPhone 13"], until_prompt: false,
-            prepare: (page) => page.evaluateOnNewDocument(() => {
-                delete globalThis.WebAssembly;
-            }),
+            before_page: "delete globalThis.WebAssembly;\n",
         });
         const { page } = opened;
         await page.waitForSelector("#notice:not([hidden])", { timeout: 5000 });
@@ -451,11 +517,14 @@ describe("for every user: keyboard, screen readers, reduced motion, phones, old 
         await page.keyboard.press("Tab");
         await type(page, "6\r");
         assert.equal(await screen(page), "");
-        assert.equal(page.workers().length, 0);
+        if (!WEBKIT) {
+            assert.equal(page.workers().length, 0, NO_WORKERS);
+        }
         await close_page(opened);
     });
 
-    test("without JavaScript: a notice", async () => {
+    // Only Chromium's driver turns JavaScript off for one page.
+    test("without JavaScript: a notice", { skip: !CHROMIUM }, async () => {
         const context = await browser.createBrowserContext();
         const page = await context.newPage();
         await page.setJavaScriptEnabled(false);
@@ -510,33 +579,38 @@ describe("the page as a web app", () => {
         const plain = await open_page();
         await type(plain.page, "6\r0\r");
         await wait_for_screen(plain.page, screen_ends_with(END));
-        const session = await plain.page.createCDPSession();
-        assert.deepEqual((await session.send("Network.getAllCookies")).cookies, []);
+        assert.deepEqual(await plain.page.browserContext().cookies(), []);
         assert.equal(await plain.page.evaluate(() => localStorage.length + sessionStorage.length), 0);
         await close_page(plain);
     });
 
+    // Installability is Chromium's own word, asked for through CDP.
     test("it works offline after the first visit, and Chromium finds it installable", async (t) => {
         const own_host = await serve_for(t);
-        const opened = await open_page({ at: own_host, installable: true });
+        const opened = await open_page({ at: own_host, installable: CHROMIUM });
         const { page } = opened;
         await page.waitForFunction(() => document.documentElement.dataset.offline === "ready",
                                    { timeout: 20000 });
-        const session = await page.createCDPSession();
-        assert.deepEqual((await session.send("Page.getInstallabilityErrors")).installabilityErrors, []);
-        const manifest = await session.send("Page.getAppManifest");
-        assert.deepEqual(manifest.errors, []);
-        assert.equal(JSON.parse(manifest.data).name, "Teilermenge");
+        if (CHROMIUM) {
+            const session = await page.createCDPSession();
+            assert.deepEqual((await session.send("Page.getInstallabilityErrors")).installabilityErrors, []);
+            const manifest = await session.send("Page.getAppManifest");
+            assert.deepEqual(manifest.errors, []);
+            assert.equal(JSON.parse(manifest.data).name, "Teilermenge");
+        }
         const first_visit = own_host.served.reduce((sum, file) => sum + (file.bytes || 0), 0);
         console.log(`first visit: ${first_visit} bytes from the host, gzip-compressed`);
         // The page and its program, and the other program, which the service worker keeps too.
-        assert.ok(first_visit < 300 * 1024, `${first_visit} bytes on the first visit`);
+        // WebKit's service worker asks for every file once more without the validators that
+        // would let the host answer "not modified": there the site comes twice.
+        const limit = (WEBKIT ? 600 : 300) * 1024;
+        assert.ok(first_visit < limit, `${first_visit} bytes on the first visit`);
         await own_host.stop();
         await page.reload();
         await wait_for_screen(page, screen_ends_with(PROMPT.trimEnd()));
         await type(page, "6\r");
         await wait_for_screen(page, screen_ends_with(`Teilermenge: 1 2 3 6\n${PROMPT.trimEnd()}`));
-        await close_page(opened, own_host.origin);
+        await close_page(opened);
     });
 
     test("a new version shows whole at the next visit, online and then offline", async (t) => {
@@ -607,7 +681,12 @@ describe("the page as a web app", () => {
         const caches_now = await kept(after_update.page);
         assert.deepEqual(Object.keys(caches_now).filter((name) => name !== "another-app").length, 1);
         assert.ok(!(first_cache in caches_now));
-        assert.deepEqual(caches_now["another-app"], ["/another-app"]);
+        // WebKit's automation profile keeps a page's own cache entries only while the page is
+        // open (seen without any service worker too): there the cache itself must stay.
+        assert.ok("another-app" in caches_now);
+        if (!WEBKIT) {
+            assert.deepEqual(caches_now["another-app"], ["/another-app"]);
+        }
         // Neither the update nor the visit after it downloaded a program that had not changed.
         const programs = updating.served.slice(deployed_at)
             .filter((file) => file.path.endsWith(".wasm") && file.status === 200);
@@ -688,11 +767,14 @@ describe("the page as a web app", () => {
         assert.equal(await page.evaluate(() => document.activeElement.className), "xterm-helper-textarea");
         await type(page, "4294967295\r");
         const shown = await wait_for_screen(page, (s) => prompts(s) === 2);
-        const width = await page.evaluate(() => document.documentElement.scrollWidth);
-        assert.ok(width <= 393, `the page is ${width} pixels wide`);
-        // The list wraps over rows of the narrow terminal; joined, they are the whole list.
+        // The phone's 393 pixels; in WebKit the narrowest window MiniBrowser allows.
+        const [width, viewport] = await page.evaluate(() => [document.documentElement.scrollWidth, innerWidth]);
+        assert.ok(viewport <= (WEBKIT ? NARROWEST : 393), `a viewport ${viewport} pixels wide`);
+        assert.ok(width <= viewport, `the page is ${width} pixels wide`);
+        // The list wraps over rows of the narrow terminal, 45 characters on 393 pixels; joined,
+        // they are the whole list.
         const rows = shown.split("\n");
-        assert.ok(rows.every((row) => row.length <= 45), shown);
+        assert.ok(rows.every((row) => row.length <= Math.floor((45 * viewport) / 393)), shown);
         assert.ok(unwrapped(shown).includes(unwrapped(`Teilermenge:${LARGEST_DIVISORS}`)), shown);
         await page.tap("#interrupt");
         await wait_for_screen(page, (s) => unwrapped(s).endsWith(unwrapped(ENDED)));

@@ -1,7 +1,7 @@
 // A static web host for the site on 127.0.0.1, as a school's server or a static host would
 // serve it: gzip where the browser asks for it, and validators (ETag), so that a browser asks
 // again for a file it has and gets "not modified". It can be stopped to take the site offline,
-// and it counts what it serves.
+// and it counts what it serves, with what the browser asked of caches on the way.
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 import { extname, join, normalize } from "node:path";
@@ -23,12 +23,16 @@ const types = {
 // Paths in missing answer 404, as on a host that lacks them; paths in slow answer after the
 // milliseconds given, as over a slow network. cache_control is what the host tells browsers:
 // by default to ask again each time; "max-age=600" lets them keep a file for ten minutes
-// unasked, as many hosts do. deploy() puts another version of the site in the root's place.
-export async function serve(site, { missing = [], slow = {}, cache_control = "no-cache" } = {}) {
+// unasked, as many hosts do. before_page is a script put before page.js, to run before the
+// page's own in every engine. deploy() puts another version of the site in the
+// root's place.
+export async function serve(site, { missing = [], slow = {}, cache_control = "no-cache", before_page = "" } = {}) {
     const served = [];
     let root = site;
     const server = createServer(async (request, response) => {
         const path = new URL(request.url, "http://127.0.0.1").pathname;
+        // What the browser asked of caches on the way: "max-age=0" for a copy checked anew.
+        const asked = request.headers["cache-control"];
         if (slow[path]) {
             await new Promise((resolve) => setTimeout(resolve, slow[path]));
         }
@@ -39,6 +43,9 @@ export async function serve(site, { missing = [], slow = {}, cache_control = "no
                 throw new Error("outside the site");
             }
             body = await readFile(file);
+            if (path === "/page.js" && before_page) {
+                body = Buffer.concat([Buffer.from(before_page), body]);
+            }
         } catch {
             response.writeHead(404).end();
             served.push({ path, status: 404 });
@@ -48,7 +55,7 @@ export async function serve(site, { missing = [], slow = {}, cache_control = "no
         const headers = { "Content-Type": types[extname(file)], "Cache-Control": cache_control, ETag: tag };
         if (request.headers["if-none-match"] === tag) {
             response.writeHead(304, headers).end();
-            served.push({ path, status: 304, bytes: 0 });
+            served.push({ path, status: 304, bytes: 0, asked });
             return;
         }
         if (/\bgzip\b/.test(request.headers["accept-encoding"] || "")) {
@@ -56,7 +63,7 @@ export async function serve(site, { missing = [], slow = {}, cache_control = "no
             headers["Content-Encoding"] = "gzip";
         }
         response.writeHead(200, headers).end(body);
-        served.push({ path, status: 200, bytes: body.length });
+        served.push({ path, status: 200, bytes: body.length, asked });
     });
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
     return {
