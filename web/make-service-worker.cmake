@@ -1,5 +1,6 @@
-# Writes the site's service worker from TEMPLATE into SITE: the files it keeps, and a digest of
-# them all in its cache's name, so that any change to the site makes a new service worker.
+# Writes the site's service worker from TEMPLATE into SITE: the files it keeps, each with the
+# SHA-256 of its contents, and a digest of them all in its cache's name, so that any change to
+# the site makes a new service worker.
 file(GLOB_RECURSE files RELATIVE ${SITE} ${SITE}/*)
 list(REMOVE_ITEM files service-worker.js)
 list(SORT files)
@@ -8,7 +9,10 @@ set(digests "")
 foreach(file ${files})
   file(SHA256 ${SITE}/${file} digest)
   string(APPEND digests "${digest} ${file}\n")
-  list(APPEND quoted_files "\"${file}\"")
+  list(APPEND quoted_files "[\"${file}\", \"${digest}\"]")
+  if(file STREQUAL "index.html")
+    set(INDEX_DIGEST ${digest})
+  endif()
 endforeach()
 string(SHA256 digest "${digests}")
 string(SUBSTRING ${digest} 0 16 DIGEST)
