@@ -59,6 +59,16 @@ bool has_128_bit_vector_unit() {
 
 #ifdef SCAN_IN_VECTOR_LANES
 
+// Rows of lanes where no three-input OR is at hand. WebAssembly (emscripten): the browser's
+// compiler keeps fewer vectors in registers than the processor under it has (Firefox spills
+// from six rows on, and then runs at a third of the speed); five rows run in every engine as
+// fast as seven in the best. Everywhere else seven, which fill the sixteen registers.
+#ifdef __wasm__
+constexpr unsigned rows_of_two_input_lanes = 5;
+#else
+constexpr unsigned rows_of_two_input_lanes = 7;
+#endif
+
 using lanes_512 = std::uint32_t __attribute__((vector_size(64)));
 using lanes_256 = std::uint32_t __attribute__((vector_size(32)));
 using lanes_128 = std::uint32_t __attribute__((vector_size(16)));
@@ -81,7 +91,7 @@ any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uin
     // row has an accumulator of its own, since the compiler turns two ORs into one accumulator
     // into an OR of the rows first, which costs a register copy on two-operand SSE2.
     constexpr bool three_input_or = sizeof(lanes) == 64;
-    constexpr unsigned rows = three_input_or ? 8 : 7;
+    constexpr unsigned rows = three_input_or ? 8 : rows_of_two_input_lanes;
     constexpr unsigned accumulators = three_input_or ? rows / 2 : rows;
     constexpr std::uint32_t stride = rows * lane_count;
     lanes offsets{};
