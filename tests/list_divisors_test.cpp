@@ -39,11 +39,15 @@ std::string listed_with_width(std::uint32_t n, unsigned vector_bits) {
 }
 
 // Every width this processor can run must give the same list as the reference. Emulated, a
-// large n other than the largest of all is searched at the chosen width only.
-void expect_every_width_gives(std::uint32_t n, const std::string& expected) {
+// large n other than the largest of all is searched at the chosen width only. A caller that has
+// just searched at the chosen width (through list_divisors) leaves it out, which halves the
+// longest emulated runs, where the chosen width is the scalar scan.
+void expect_every_width_gives(std::uint32_t n, const std::string& expected,
+                              bool chosen_width_searched = false) {
     const bool sampled = emulated() && n >= (1U << 26) && n != 4294967295U;
     for (const unsigned bits : usable_vector_widths()) {
-        if (sampled && bits != chosen_vector_width()) {
+        const bool chosen = bits == chosen_vector_width();
+        if ((sampled && !chosen) || (chosen_width_searched && chosen)) {
             continue;
         }
         ASSERT_EQ(listed_with_width(n, bits), expected) << "n = " << n << ", " << bits << " bits";
@@ -88,7 +92,7 @@ std::vector<listing_case> listing_cases() {
 TEST(ListDivisors, WritesEachDivisorAfterOneSpaceInAscendingOrder) {
     for (const listing_case& row : listing_cases()) {
         EXPECT_EQ(listed(row.n), row.divisors) << "n = " << row.n;
-        expect_every_width_gives(row.n, row.divisors);
+        expect_every_width_gives(row.n, row.divisors, true);
     }
 }
 
