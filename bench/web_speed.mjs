@@ -1,8 +1,8 @@
 // The search for one number in WebAssembly, with and without SIMD, in node and in the three
 // browser engines (Chromium, Firefox, WebKitGTK), against the native 128-bit lanes, all in one
 // run; then what the page costs in each engine: the time from Enter to the next prompt for the
-// same number, the time from navigation to the visible prompt, and what the first visit
-// transfers.
+// same number and for 1 (the page's own cost), the time from navigation to the visible prompt,
+// and what the first visit transfers.
 //
 // Usage: node bench/web_speed.mjs NATIVE_SEARCH_TIME WASM_BUILD_DIR   (scripts/compare-web-speed)
 // ENGINES="firefox webkit" narrows the engines; SEARCH_ONLY=1 leaves out the page.
@@ -89,32 +89,39 @@ for (const engine of ENGINES) {
             const page = await context.newPage();
             await page.goto(`${site.origin}/`);
             await wait_for_screen(page, screen_ends_with(PROMPT.trimEnd()));
-            const times = [];
-            for (let run = 0; run < 5; ++run) {
-                await type(page, NUMBER);
-                await page.evaluate((prompts) => {
-                    const rows = document.querySelector(".xterm-rows");
-                    const timing = (globalThis.timing_by_bench = {});
-                    document.addEventListener("keydown", (event) => {
-                        if (event.key === "Enter") {
-                            timing.enter = performance.now();
-                        }
-                    }, { capture: true, once: true });
-                    const observer = new MutationObserver(() => {
-                        if (rows.textContent.split("Zahl:").length - 1 === prompts) {
-                            timing.prompt = performance.now();
-                            observer.disconnect();
-                        }
+            // The number searched, and 1, whose search takes no time: what the page's path
+            // from the key to the prompt costs by itself.
+            for (const number of [NUMBER, "1"]) {
+                const times = [];
+                for (let run = 0; run < 5; ++run) {
+                    await type(page, number);
+                    await page.evaluate(() => {
+                        const rows = document.querySelector(".xterm-rows");
+                        const timing = (globalThis.timing_by_bench = {});
+                        document.addEventListener("keydown", (event) => {
+                            if (event.key === "Enter") {
+                                timing.enter = performance.now();
+                            }
+                        }, { capture: true, once: true });
+                        // Done once the last row that holds anything is a prompt again.
+                        const observer = new MutationObserver(() => {
+                            const shown = [...rows.children].map((row) => row.textContent.trim())
+                                .filter((text) => text !== "");
+                            if (timing.enter && shown.at(-1) === "Zahl:") {
+                                timing.prompt = performance.now();
+                                observer.disconnect();
+                            }
+                        });
+                        observer.observe(rows, { childList: true, subtree: true, characterData: true });
                     });
-                    observer.observe(rows, { childList: true, subtree: true, characterData: true });
-                }, run + 2);
-                await page.keyboard.press("Enter");
-                times.push(await value_in_page(page, () => {
-                    const timing = globalThis.timing_by_bench;
-                    return timing.prompt && timing.prompt - timing.enter;
-                }));
+                    await page.keyboard.press("Enter");
+                    times.push(await value_in_page(page, () => {
+                        const timing = globalThis.timing_by_bench;
+                        return timing.prompt && timing.prompt - timing.enter;
+                    }));
+                }
+                pages[`${version}, ${name}${number === NUMBER ? "" : `, n = ${number}`}`] = best(times);
             }
-            pages[`${version}, ${name}`] = best(times);
             await context.close();
             await site.stop();
         }
@@ -148,8 +155,10 @@ for (const [name, time] of Object.entries(searches)) {
 }
 console.log(`the page, from Enter to the next prompt, best of 5 (and against the search alone):`);
 for (const [name, time] of Object.entries(pages)) {
-    console.log(`  ${name.padEnd(32)} ${time.toFixed(0).padStart(6)} ms  ${(time / native).toFixed(2)} x native` +
-                `  ${(time / searches[name]).toFixed(2)} x the search alone`);
+    const against = name in searches
+        ? `  ${(time / native).toFixed(2)} x native  ${(time / searches[name]).toFixed(2)} x the search alone`
+        : "  (the page's own cost)";
+    console.log(`  ${name.padEnd(38)} ${time.toFixed(0).padStart(6)} ms${against}`);
 }
 console.log("first visits, median of 5: navigation to the visible prompt; bytes from the host, gzip, the service worker's copy included");
 for (const [version, { prompt, bytes }] of Object.entries(first_prompts)) {
