@@ -27,7 +27,6 @@ const LARGEST_DIVISORS = " 1 3 5 15 17 51 85 255 257 771 1285 3855 4369 13107 21
 // What each engine's driver cannot do, said where a test leaves it out.
 const CHROMIUM = ENGINE === "chromium";
 const WEBKIT = ENGINE === "webkit";
-const NO_WORKERS = "WebDriver does not see a page's workers";
 
 // In WebKit a recorder before the page's own script stands in for the console that WebDriver
 // does not see; a script to run before the page's own goes there too.
@@ -70,9 +69,10 @@ async function serve_for(t, options) {
 }
 
 // The page's dedicated workers, which run the program, once they have settled to a count.
+// WebDriver does not see a page's workers: in WebKit the count is not checked.
 async function wait_for_workers(page, count, seconds = 5) {
     if (WEBKIT) {
-        return; // NO_WORKERS
+        return;
     }
     const deadline = Date.now() + seconds * 1000;
     while (page.workers().length !== count) {
@@ -517,8 +517,8 @@ describe("for every user: keyboard, screen readers, reduced motion, phones, old 
         await page.keyboard.press("Tab");
         await type(page, "6\r");
         assert.equal(await screen(page), "");
-        if (!WEBKIT) {
-            assert.equal(page.workers().length, 0, NO_WORKERS);
+        if (!WEBKIT) { // WebDriver does not see a page's workers
+            assert.equal(page.workers().length, 0);
         }
         await close_page(opened);
     });
