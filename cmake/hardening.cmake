@@ -1,5 +1,5 @@
 # The hardening that distributions build their programs with: a stack protector, checked
-# buffer functions, stack clash probes, and control-flow protection (x86-64) or branch
+# buffer functions, stack clash probes, and control-flow protection (x86) or branch
 # protection (ARM64) where the target has them; PIE, and on ELF targets a read-only relocation
 # table resolved at start. They go before the builder's own CMAKE_CXX_FLAGS and linker flags (from
 # CXXFLAGS and LDFLAGS), so that a packager's choice still wins.
@@ -15,7 +15,7 @@ if(NOT WIN32)
 endif()
 # Each processor's own kind of control-flow protection; clang takes the other's flag with no
 # more than a warning.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i686)$")
   list(APPEND wanted_flags -fcf-protection)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
   list(APPEND wanted_flags -mbranch-protection=standard)

@@ -137,7 +137,7 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   file(WRITE "${shlibdeps_dir}/debian/control" "")
   execute_process(
     COMMAND "${CMAKE_COMMAND}" -E env "DEB_HOST_ARCH=${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}"
-            "${dpkg_shlibdeps_found}" -O "$<TARGET_FILE:teilermenge>"
+            "${dpkg_shlibdeps_found}" -O ${target_library_packages} "$<TARGET_FILE:teilermenge>"
     WORKING_DIRECTORY "${shlibdeps_dir}" RESULT_VARIABLE result
     OUTPUT_VARIABLE substvars ERROR_VARIABLE complaints)
   if(NOT result EQUAL 0 OR NOT substvars MATCHES "shlibs:Depends=([^
@@ -169,7 +169,8 @@ endif()
       /usr/share/man /usr/share/man/man1 /usr/share/metainfo)
   # rpm's names for the targets' processors; CPack's default, the build machine's, is right
   # only for a native build.
-  set(rpm_architectures x86_64 x86_64 aarch64 aarch64 armv7l armv7hl ppc64le ppc64le)
+  set(rpm_architectures x86_64 x86_64 aarch64 aarch64 armv7l armv7hl ppc64le ppc64le i686 i686
+      armv5tel armv5tel mips64 mips64el mips mipsel s390x s390x riscv64 riscv64)
   list(FIND rpm_architectures "${target_processor}" index)
   if(index GREATER_EQUAL 0)
     math(EXPR index "${index} + 1")
@@ -200,7 +201,8 @@ endif()
       "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
       "${PROJECT_BINARY_DIR};${PROJECT_NAME};rpm;/")
   set(package_options
-      "set(dpkg_architecture_found \"${DPKG_ARCHITECTURE_PROGRAM}\")\n${deb_options}${rpm_options}")
+      "set(dpkg_architecture_found \"${DPKG_ARCHITECTURE_PROGRAM}\")\n"
+      "set(target_library_packages \"${target_library_packages}\")\n${deb_options}${rpm_options}")
 else()
   set(CPACK_GENERATOR TGZ)
 endif()

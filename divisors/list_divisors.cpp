@@ -1,4 +1,5 @@
 #include "divisors.hpp"
+#include "remainder_scan.hpp"
 
 #include <array>
 #include <charconv>
@@ -6,27 +7,8 @@
 #include <iostream>
 #include <utility>
 #include <vector>
-#if defined(__arm__) && defined(__linux__)
-#include <sys/auxv.h>
-#endif
 
 namespace {
-
-bool any_remainder_is_zero_plainly(std::uint32_t first, std::uint32_t step, std::uint32_t from,
-                                   std::uint32_t count) {
-    bool found = false;
-    for (std::uint32_t i = from; i < count; ++i) {
-        found |= first - i * step == 0;
-    }
-    return found;
-}
-
-// GCC and clang: GNU vector extensions, whose lanes become the target's own vector
-// instructions. MSVC lacks them and keeps the scalar scan, and so does 32-bit x86, whose eight
-// vector registers cannot hold the rows and accumulators: they would be spilled on every pass.
-#if defined(__GNUC__) && !defined(__i386__)
-#define SCAN_IN_VECTOR_LANES 1
-#endif
 
 // x86-64 compilers build the 256- and 512-bit scans for their own target, so that one program
 // serves every x86-64 processor and picks the widest at run time.
@@ -34,101 +16,7 @@ bool any_remainder_is_zero_plainly(std::uint32_t first, std::uint32_t step, std:
 #define CHOOSE_X86_WIDTH_AT_RUN_TIME 1
 #endif
 
-// The 128-bit lanes are real only on a 128-bit vector unit; elsewhere the compiler would
-// emulate them, slower than the scalar scan. 32-bit ARM Linux (armhf): Debian's baseline
-// promises no NEON, yet every Raspberry Pi since the second has it, so these lanes are built
-// for NEON and chosen when the kernel reports it. Everywhere else the baseline decides: SSE2 on
-// x86-64, NEON on ARM64, AltiVec on POWER, and on WebAssembly the build (-msimd128), since a
-// module cannot ask: the web page loads the one built with SIMD where the browser runs it.
-#if defined(SCAN_IN_VECTOR_LANES) && defined(__arm__) && !defined(__ARM_NEON) && defined(__linux__)
-#define LANES_128_TARGET gnu::target("fpu=neon")
-bool has_128_bit_vector_unit() {
-    return (getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0;
-}
-#elif defined(__SSE2__) || defined(__ARM_NEON) || defined(__ALTIVEC__) || defined(__wasm_simd128__)
-#define LANES_128_TARGET
-bool has_128_bit_vector_unit() {
-    return true;
-}
-#else
-#define LANES_128_TARGET
-bool has_128_bit_vector_unit() {
-    return false;
-}
-#endif
-
 #ifdef SCAN_IN_VECTOR_LANES
-
-// Rows of lanes where no three-input OR is at hand. WebAssembly (emscripten): the browser's
-// compiler keeps fewer vectors in registers than the processor under it has (Firefox spills
-// from six rows on, and then runs at a third of the speed); five rows run in every engine as
-// fast as seven in the best. Everywhere else seven, which fill the sixteen registers.
-#ifdef __wasm__
-constexpr unsigned rows_of_two_input_lanes = 5;
-#else
-constexpr unsigned rows_of_two_input_lanes = 7;
-#endif
-
-using lanes_512 = std::uint32_t __attribute__((vector_size(64)));
-using lanes_256 = std::uint32_t __attribute__((vector_size(32)));
-using lanes_128 = std::uint32_t __attribute__((vector_size(16)));
-
-// Whether any of the remainders first, first - step, first - 2 * step, ... (count of them) is
-// 0. Rows of lanes take neighbouring candidates side by side, each row a step of its own ahead
-// of the last, so that no chain of dependent subtractions holds the vector unit back.
-//
-// Every remainder r in a run is below 2^31: r < d, and r <= n - d since q >= 1, so 2r < n + 1
-// <= 2^32. Hence r is 0 exactly when r - 1, in 32 bits, has its top bit set. The lanes hold
-// r - 1 for each candidate and OR it into an accumulator; the top bits of the accumulators tell
-// at the end whether any candidate was a divisor.
-template <typename lanes>
-[[gnu::always_inline]] inline bool
-any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uint32_t count) {
-    constexpr std::uint32_t lane_count = sizeof(lanes) / sizeof(std::uint32_t);
-    // Enough independent rows to keep every vector port busy, few enough that rows, their
-    // accumulators and the step stay in the sixteen registers of SSE2, AVX2 and 32-bit NEON.
-    // AVX-512 ORs two rows into an accumulator with one three-input instruction; elsewhere each
-    // row has an accumulator of its own, since the compiler turns two ORs into one accumulator
-    // into an OR of the rows first, which costs a register copy on two-operand SSE2.
-    constexpr bool three_input_or = sizeof(lanes) == 64;
-    constexpr unsigned rows = three_input_or ? 8 : rows_of_two_input_lanes;
-    constexpr unsigned accumulators = three_input_or ? rows / 2 : rows;
-    constexpr std::uint32_t stride = rows * lane_count;
-    lanes offsets{};
-    for (std::uint32_t lane = 0; lane < lane_count; ++lane) {
-        offsets[lane] = lane;
-    }
-    const std::uint32_t row_step = lane_count * step;
-    const std::uint32_t stride_step = stride * step;
-    std::array<lanes, rows> less_one{};
-    less_one[0] = (first - 1) - offsets * step;
-#pragma GCC unroll 16
-    for (unsigned row = 1; row < rows; ++row) {
-        less_one[row] = less_one[row - 1] - row_step;
-    }
-    std::array<lanes, accumulators> zero_seen{};
-    std::uint32_t left = count;
-    for (; left >= stride; left -= stride) {
-#pragma GCC unroll 16
-        for (unsigned row = 0; row < rows; ++row) {
-            zero_seen[row * accumulators / rows] |= less_one[row];
-        }
-#pragma GCC unroll 16
-        for (unsigned row = 0; row < rows; ++row) {
-            less_one[row] -= stride_step;
-        }
-    }
-    lanes any_zero_seen{};
-#pragma GCC unroll 16
-    for (unsigned k = 0; k < accumulators; ++k) {
-        any_zero_seen |= zero_seen[k];
-    }
-    std::uint32_t top_bits = 0;
-    for (std::uint32_t lane = 0; lane < lane_count; ++lane) {
-        top_bits |= any_zero_seen[lane];
-    }
-    return (top_bits >> 31) != 0 || any_remainder_is_zero_plainly(first, step, count - left, count);
-}
 
 #ifdef CHOOSE_X86_WIDTH_AT_RUN_TIME
 [[gnu::target("avx512f")]] bool any_remainder_is_zero_512(std::uint32_t first, std::uint32_t step,
@@ -142,10 +30,16 @@ any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uin
 }
 #endif
 
+#ifdef LANES_128_IN_A_FILE_OF_THEIR_OWN
+bool any_remainder_is_zero_128(std::uint32_t first, std::uint32_t step, std::uint32_t count) {
+    return any_remainder_is_zero_128_apart(first, step, count);
+}
+#else
 [[LANES_128_TARGET]] bool any_remainder_is_zero_128(std::uint32_t first, std::uint32_t step,
                                                     std::uint32_t count) {
     return any_remainder_is_zero_in_lanes<lanes_128>(first, step, count);
 }
+#endif
 
 #endif
 

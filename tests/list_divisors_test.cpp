@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
-#if defined(__x86_64__) && defined(__GNUC__)
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #include <cpuid.h>
 #endif
-#if defined(__arm__) && defined(__linux__)
+#if defined(__linux__) && (defined(__arm__) || defined(__s390x__) || defined(__mips64))
 #include <sys/auxv.h>
+#endif
+#if defined(__linux__) && defined(__mips64)
+#include <asm/hwcap.h>
 #endif
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -24,6 +27,13 @@ namespace {
 // less: every width, both ends of the range, the block boundaries, short and long runs stay.
 bool emulated() {
     return std::getenv("TEILERMENGE_EMULATED") != nullptr;
+}
+
+// Emulated and searching one candidate at a time (where the processor has no vector unit that
+// the search uses), a long search takes ten times as long again: a smaller sample still of the
+// numbers whose search covers most of the range.
+bool emulated_scalar() {
+    return emulated() && chosen_vector_width() == 32;
 }
 
 std::string listed(std::uint32_t n) {
@@ -157,14 +167,29 @@ std::vector<unsigned> widths_the_processor_has() {
     return {128, 32}; // a WebAssembly module built with SIMD runs only where the engine has it
 #elif defined(__wasm__)
     return {32};
-#elif defined(__arm__) && defined(__linux__)
-    // NEON where the kernel reports it, as on every Raspberry Pi since the second
-    if ((getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0) {
+#elif defined(__i386__) && defined(__GNUC__)
+    // SSE2 where the processor says it has it, as every one since the Pentium 4
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (edx & bit_SSE2) != 0) {
+        return {128, 32};
+    }
+    return {32};
+#elif defined(__linux__) && (defined(__arm__) || defined(__s390x__) || defined(__mips64))
+    // The vector unit where the kernel reports it: NEON on 32-bit ARM (every Raspberry Pi
+    // since the second), the vector facility on IBM Z (z13 on), MSA on 64-bit MIPS
+#if defined(__arm__)
+    const unsigned long unit = HWCAP_ARM_NEON;
+#elif defined(__s390x__)
+    const unsigned long unit = HWCAP_S390_VX;
+#else
+    const unsigned long unit = HWCAP_MIPS_MSA;
+#endif
+    if ((getauxval(AT_HWCAP) & unit) != 0) {
         return {128, 32};
     }
     return {32};
 #else
-    return {32}; // no vector unit is used on other processors
+    return {32}; // no vector unit is used on other processors: 32-bit MIPS, RISC-V
 #endif
 }
 
@@ -262,13 +287,19 @@ TEST(ListDivisors, AgreesWithTheReferenceAcrossTheRange) {
     for (int i = 0; i < (emulated() ? 10 : 100); ++i) {
         numbers.push_back(random());
     }
+    if (emulated_scalar()) {
+        // The largest prime, the most divisors, the square of a prime; the small ones.
+        std::erase_if(numbers, [](std::uint32_t n) {
+            return n >= (1U << 26) && n != 4294967291U && n != 3491888400U && n != 65521U * 65521U;
+        });
+    }
     expect_the_reference_for(numbers);
 }
 
 TEST(ListDivisors, AgreesWithTheReferenceAtEveryMagnitude) {
     std::vector<std::uint32_t> numbers;
     std::mt19937 random(54321);
-    for (int i = 0; i < (emulated() ? 200 : 2000); ++i) {
+    for (int i = 0; i < (emulated_scalar() ? 40 : emulated() ? 200 : 2000); ++i) {
         numbers.push_back(random() >> (i % 32));
     }
     expect_the_reference_for(numbers);

@@ -13,6 +13,9 @@ WINE = os.environ.get("WINE", "")
 # Set when PROGRAM is built for another processor, to the command that emulates it.
 EMULATOR = shlex.split(os.environ.get("EMULATOR", ""))
 COMMAND = [WINE, PROGRAM] if WINE else [*EMULATOR, PROGRAM]
+# Set where the emulated processor's search takes one candidate at a time, many times slower
+# than in vector lanes: the tests then wait for fewer long searches.
+EMULATED_SCALAR = bool(EMULATOR) and os.environ.get("EMULATED_SCALAR") == "1"
 LINE_END = b"\r\n" if WINE else b"\n"
 # GNU time, where the release checks measure peak memory with it.
 GNU_TIME = os.environ.get("GNU_TIME", "")

@@ -20,8 +20,8 @@ import termios
 import time
 import unittest
 
-from program import (BAD_INPUT, COMMAND, CXX, EMULATOR, END, HEADING, INTRO, PROMPT, RANGE,
-                     SANITIZED, require_program, wait_until)
+from program import (BAD_INPUT, COMMAND, CXX, EMULATED_SCALAR, EMULATOR, END, HEADING, INTRO,
+                     PROMPT, RANGE, SANITIZED, require_program, wait_until)
 
 setUpModule = require_program
 
@@ -369,7 +369,8 @@ class DialogOnTerminal(unittest.TestCase):
         # buffer, " 1" would only ever show together with the rest of the line. So it must
         # be whether the numbers are typed or come from a file.
         prime = b"4294967291"
-        searches = 3 if EMULATOR else 10  # emulated, each search takes long enough to watch
+        # Emulated, each search takes long enough to watch; one at a time, one is enough.
+        searches = 1 if EMULATED_SCALAR else 3 if EMULATOR else 10
         numbers = b" ".join([prime] * searches) + b" 0"
         partial_line = HEADING + b" 1"
         for typed in (True, False):

@@ -1,0 +1,11 @@
+# Cross build for 64-bit RISC-V Linux (Debian's riscv64, RV64GC) with Debian's cross compiler
+# (packages g++-riscv64-linux-gnu and libc6-dev-riscv64-cross). Its search is the scalar one
+# (see the README).
+set(gnu_type riscv64-linux-gnu)
+set(CMAKE_SYSTEM_PROCESSOR riscv64)
+set(qemu qemu-riscv64)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
+set(TEILERMENGE_EMULATED_VECTOR_WIDTHS "32")
+# Debian 12 has no riscv64 packages: the programs run against the cross compiler's own copies
+# of the libraries, the only ones there are.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${qemu} -L /usr/${gnu_type})
