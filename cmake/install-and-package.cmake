@@ -123,6 +123,12 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
                     OUTPUT_STRIP_TRAILING_WHITESPACE)
   endif()
   set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package-modes.cmake)
+  # Where Debian has no library packages of the target at all (riscv64 in Debian 12), the
+  # Depends come from the program's version needs instead (cmake/depends-from-version-needs.cmake).
+  set(depends_from_version_needs "")
+  if(TEILERMENGE_DEPENDS_FROM_VERSION_NEEDS)
+    set(depends_from_version_needs ${PROJECT_SOURCE_DIR}/cmake/depends-from-version-needs.cmake)
+  endif()
   set(deb_options [[
 if(CPACK_GENERATOR STREQUAL "DEB")
   find_program(dpkg_shlibdeps_found dpkg-shlibdeps NO_CMAKE_SYSTEM_PATH)
@@ -133,22 +139,27 @@ if(CPACK_GENERATOR STREQUAL "DEB")
                           " Architecture and Depends off the program (Debian: dpkg-dev).")
     endif()
   endforeach()
-  set(shlibdeps_dir "${CPACK_TOPLEVEL_DIRECTORY}/shlibdeps")
-  file(WRITE "${shlibdeps_dir}/debian/control" "")
-  execute_process(
-    COMMAND "${CMAKE_COMMAND}" -E env "DEB_HOST_ARCH=${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}"
-            "${dpkg_shlibdeps_found}" -O ${target_library_packages} "$<TARGET_FILE:teilermenge>"
-    WORKING_DIRECTORY "${shlibdeps_dir}" RESULT_VARIABLE result
-    OUTPUT_VARIABLE substvars ERROR_VARIABLE complaints)
-  if(NOT result EQUAL 0 OR NOT substvars MATCHES "shlibs:Depends=([^
+  if(depends_from_version_needs)
+    set(program_file "$<TARGET_FILE:teilermenge>")
+    include("${depends_from_version_needs}")
+  else()
+    set(shlibdeps_dir "${CPACK_TOPLEVEL_DIRECTORY}/shlibdeps")
+    file(WRITE "${shlibdeps_dir}/debian/control" "")
+    execute_process(
+      COMMAND "${CMAKE_COMMAND}" -E env "DEB_HOST_ARCH=${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}"
+              "${dpkg_shlibdeps_found}" -O ${target_library_packages} "$<TARGET_FILE:teilermenge>"
+      WORKING_DIRECTORY "${shlibdeps_dir}" RESULT_VARIABLE result
+      OUTPUT_VARIABLE substvars ERROR_VARIABLE complaints)
+    if(NOT result EQUAL 0 OR NOT substvars MATCHES "shlibs:Depends=([^
 ]+)")
-    message(FATAL_ERROR "dpkg-shlibdeps found no Depends for ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}"
-                        " (Debian: dpkg --add-architecture, then the target's libc6 and"
-                        " libstdc++6):"
-                        "
+      message(FATAL_ERROR "dpkg-shlibdeps found no Depends for ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}"
+                          " (Debian: dpkg --add-architecture, then the target's libc6 and"
+                          " libstdc++6):"
+                          "
 ${complaints}")
+    endif()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
   endif()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
 endif()
 ]])
 
@@ -200,9 +211,11 @@ endif()
   set(CPACK_INSTALL_CMAKE_PROJECTS_RPM
       "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
       "${PROJECT_BINARY_DIR};${PROJECT_NAME};rpm;/")
-  set(package_options
+  string(CONCAT package_options
       "set(dpkg_architecture_found \"${DPKG_ARCHITECTURE_PROGRAM}\")\n"
-      "set(target_library_packages \"${target_library_packages}\")\n${deb_options}${rpm_options}")
+      "set(target_library_packages \"${target_library_packages}\")\n"
+      "set(depends_from_version_needs \"${depends_from_version_needs}\")\n"
+      "${deb_options}${rpm_options}")
 else()
   set(CPACK_GENERATOR TGZ)
 endif()

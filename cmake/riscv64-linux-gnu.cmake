@@ -9,3 +9,6 @@ set(TEILERMENGE_EMULATED_VECTOR_WIDTHS "32")
 # Debian 12 has no riscv64 packages: the programs run against the cross compiler's own copies
 # of the libraries, the only ones there are.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${qemu} -L /usr/${gnu_type})
+# Nor symbols files of them for dpkg-shlibdeps: the Debian package's Depends are read off the
+# program's version needs (cmake/depends-from-version-needs.cmake).
+set(TEILERMENGE_DEPENDS_FROM_VERSION_NEEDS ON)

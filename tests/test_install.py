@@ -34,15 +34,21 @@ RELEASE_TOOLS = re.compile(
 
 
 def debian_architecture_of(program):
-    """The Debian architecture of a program, from its ELF header alone: class, byte order and
-    machine."""
+    """The Debian architecture of a program, from its ELF header alone: class, byte order,
+    machine and, on 32-bit ARM, the floating-point calls (e_flags, at the same place in both
+    classes' headers only for 32-bit programs, the only ones it is read for)."""
     with open(program, "rb") as elf:
-        header = elf.read(20)
+        header = elf.read(40)
     bits = {1: 32, 2: 64}[header[4]]
     order = {1: "little", 2: "big"}[header[5]]
     machine = int.from_bytes(header[18:20], order)
+    if machine == 40:  # 32-bit ARM: floating-point arguments in registers, or not
+        hard_float = int.from_bytes(header[36:40], order) & 0x400
+        return "armhf" if hard_float else "armel"
     return {(64, "little", 62): "amd64", (64, "little", 183): "arm64",
-            (32, "little", 40): "armhf", (64, "little", 21): "ppc64el"}[(bits, order, machine)]
+            (64, "little", 21): "ppc64el", (32, "little", 3): "i386",
+            (64, "little", 8): "mips64el", (32, "little", 8): "mipsel",
+            (64, "big", 22): "s390x", (64, "little", 243): "riscv64"}[(bits, order, machine)]
 
 
 # The hardening that the README's table claims for each program: flags in the compile command
@@ -56,11 +62,17 @@ HARDENING_FLAGS = {
               "-fcf-protection"],
     "arm64": ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-fstack-clash-protection",
               "-mbranch-protection=standard"],
-    "armhf": ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-fstack-clash-protection"],
-    "ppc64el": ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-fstack-clash-protection"],
+    "i386": ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-fstack-clash-protection",
+             "-fcf-protection"],
     "windows": ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2"],
 }
-CONTROL_FLOW_MARKS = {"amd64": "x86 feature: IBT, SHSTK", "arm64": "AArch64 feature: BTI, PAC"}
+for _architecture in ("armhf", "ppc64el", "armel", "mips64el", "mipsel", "s390x", "riscv64"):
+    HARDENING_FLAGS[_architecture] = ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2",
+                                      "-fstack-clash-protection"]
+CONTROL_FLOW_MARKS = {"amd64": "x86 feature: IBT, SHSTK", "i386": "x86 feature: IBT, SHSTK",
+                      "arm64": "AArch64 feature: BTI, PAC"}
+# Debian's MIPS toolchains mark the stack executable, and the program keeps their mark.
+EXECUTABLE_STACK = {"mips64el", "mipsel"}
 
 
 def program_compile_commands(console_source):
@@ -87,7 +99,9 @@ def assert_compiled_with_hardening(test, architecture, console_source):
 
 
 RPM_ARCHITECTURES = {"amd64": "x86_64", "arm64": "aarch64", "armhf": "armv7hl",
-                     "ppc64el": "ppc64le"}
+                     "ppc64el": "ppc64le", "i386": "i686", "armel": "armv5tel",
+                     "mips64el": "mips64el", "mipsel": "mipsel", "s390x": "s390x",
+                     "riscv64": "riscv64"}
 # rpm keeps the license apart, marked as such, and takes none of Debian's own files.
 RPM_ONLY = ["share/licenses/teilermenge/LICENSE"]
 
@@ -125,9 +139,12 @@ class InstallAndDebianPackage(unittest.TestCase):
         segments = re.findall(r"^\s+(LOAD|GNU_STACK)\s.*?\s([RWE ]{3})\s+0x\w+$",
                               run("readelf", "-lW", program).stdout.decode(), re.MULTILINE)
         self.assertIn("GNU_STACK", [name for name, _ in segments])
-        for name, flags in segments:
-            self.assertFalse("W" in flags and "E" in flags, f"{name} {flags}")
         architecture = debian_architecture_of(program)
+        for name, flags in segments:
+            if name == "GNU_STACK" and architecture in EXECUTABLE_STACK:
+                self.assertEqual(flags, "RWE")
+                continue
+            self.assertFalse("W" in flags and "E" in flags, f"{name} {flags}")
         commands = assert_compiled_with_hardening(self, architecture, "console/posix_console.cpp")
         mark = CONTROL_FLOW_MARKS.get(architecture)
         if mark:
