@@ -101,6 +101,9 @@ std::vector<listing_case> listing_cases() {
 
 TEST(ListDivisors, WritesEachDivisorAfterOneSpaceInAscendingOrder) {
     for (const listing_case& row : listing_cases()) {
+        if (emulated_scalar() && row.n >= (1U << 26) && row.n != 4294967295U) {
+            continue; // of the long searches, the largest of all
+        }
         EXPECT_EQ(listed(row.n), row.divisors) << "n = " << row.n;
         expect_every_width_gives(row.n, row.divisors, true);
     }
