@@ -11,4 +11,4 @@ include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
 # run without MSA compares every list it searches.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CROSSCOMPILING_EMULATOR} -cpu Loongson-3A4000)
 set(TEILERMENGE_EMULATED_VECTOR_WIDTHS "128 32")
-set(TEILERMENGE_EMULATOR_WITHOUT_VECTORS ${qemu} -L ${target_libraries})
+set(TEILERMENGE_EMULATOR_WITHOUT_VECTORS ${qemu} -L ${target_libraries}/root)
