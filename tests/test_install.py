@@ -75,13 +75,17 @@ CONTROL_FLOW_MARKS = {"amd64": "x86 feature: IBT, SHSTK", "i386": "x86 feature: 
 EXECUTABLE_STACK = {"mips64el", "mipsel"}
 
 
-def program_compile_commands(console_source):
+# Sources that only some architectures' programs have.
+PROGRAM_SOURCES_OF = {"mips64el": ["divisors/remainder_scan_msa.cpp"]}
+
+
+def program_compile_commands(console_source, architecture=None):
     """Each of the program's sources with its compile command as words, and the folder the
     command runs in."""
     with open(os.path.join(BUILD_DIR, "compile_commands.json"), encoding="utf-8") as commands:
         entries = json.load(commands)
-    wanted = {os.path.realpath(os.path.join(SOURCE_DIR, name))
-              for name in PROGRAM_SOURCES + [console_source]}
+    names = PROGRAM_SOURCES + PROGRAM_SOURCES_OF.get(architecture, []) + [console_source]
+    wanted = {os.path.realpath(os.path.join(SOURCE_DIR, name)) for name in names}
     found = {os.path.realpath(entry["file"]): (shlex.split(entry["command"]), entry["directory"])
              for entry in entries if os.path.realpath(entry["file"]) in wanted
              and "CMakeFiles/teilermenge" in entry["command"]}
@@ -90,7 +94,7 @@ def program_compile_commands(console_source):
 
 def assert_compiled_with_hardening(test, architecture, console_source):
     """Every source of the program compiled with the flags that the README claims."""
-    commands, wanted = program_compile_commands(console_source)
+    commands, wanted = program_compile_commands(console_source, architecture)
     test.assertEqual(sorted(commands), sorted(wanted))
     for source, (words, _) in commands.items():
         for flag in HARDENING_FLAGS[architecture]:
