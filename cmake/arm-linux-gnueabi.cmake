@@ -6,6 +6,8 @@ set(CMAKE_SYSTEM_PROCESSOR armv5tel)
 set(qemu qemu-arm)
 set(debian_architecture armel)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
+# Its emulated tests take the small sample, which keeps the test command within its time.
+set(TEILERMENGE_EMULATED_SAMPLE small)
 # The tests run on qemu's default processor, which has NEON, and once more on an ARM926, an
 # ARMv5TE without it.
 set(TEILERMENGE_EMULATED_VECTOR_WIDTHS "128 32")

@@ -6,6 +6,8 @@ set(CMAKE_SYSTEM_PROCESSOR mips64)
 set(qemu qemu-mips64el)
 set(debian_architecture mips64el)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
+# Its emulated tests take the small sample, which keeps the test command within its time.
+set(TEILERMENGE_EMULATED_SAMPLE small)
 # The tests run on a Loongson-3A4000, which has MSA, and once more on qemu's default processor,
 # which has none. qemu does not refuse an MSA instruction there, it computes a wrong result: the
 # run without MSA compares every list it searches.

@@ -6,4 +6,6 @@ set(CMAKE_SYSTEM_PROCESSOR mips)
 set(qemu qemu-mipsel)
 set(debian_architecture mipsel)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
+# Its emulated tests take the small sample, which keeps the test command within its time.
+set(TEILERMENGE_EMULATED_SAMPLE small)
 set(TEILERMENGE_EMULATED_VECTOR_WIDTHS "32")

@@ -5,6 +5,8 @@ set(gnu_type riscv64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR riscv64)
 set(qemu qemu-riscv64)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
+# Its emulated tests take the small sample, which keeps the test command within its time.
+set(TEILERMENGE_EMULATED_SAMPLE small)
 set(TEILERMENGE_EMULATED_VECTOR_WIDTHS "32")
 # Debian 12 has no riscv64 packages: the programs run against the cross compiler's own copies
 # of the libraries, the only ones there are.

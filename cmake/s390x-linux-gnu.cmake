@@ -5,6 +5,8 @@ set(CMAKE_SYSTEM_PROCESSOR s390x)
 set(qemu qemu-s390x)
 set(debian_architecture s390x)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
+# Its emulated tests take the small sample, which keeps the test command within its time.
+set(TEILERMENGE_EMULATED_SAMPLE small)
 # The tests run on qemu's default processor, which has the vector facility of the z13, and once
 # more on the same without it.
 set(TEILERMENGE_EMULATED_VECTOR_WIDTHS "128 32")

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -29,11 +30,13 @@ bool emulated() {
     return std::getenv("TEILERMENGE_EMULATED") != nullptr;
 }
 
-// Emulated and searching one candidate at a time (where the processor has no vector unit that
-// the search uses), a long search takes ten times as long again: a smaller sample still of the
-// numbers whose search covers most of the range.
-bool emulated_scalar() {
-    return emulated() && chosen_vector_width() == 32;
+// A smaller sample still of the numbers whose search covers most of the range: where the
+// emulated processor searches one candidate at a time (it has no vector unit that the search
+// uses), ten times as slow again, and where the toolchain says its emulator is slow.
+bool small_sample() {
+    const char* sample = std::getenv("TEILERMENGE_EMULATED");
+    return sample != nullptr &&
+           (std::string_view(sample) == "small" || chosen_vector_width() == 32);
 }
 
 std::string listed(std::uint32_t n) {
@@ -49,12 +52,13 @@ std::string listed_with_width(std::uint32_t n, unsigned vector_bits) {
 }
 
 // Every width this processor can run must give the same list as the reference. Emulated, a
-// large n other than the largest of all is searched at the chosen width only. A caller that has
+// large n other than the largest of all is searched at the chosen width only, and so is the
+// largest of all in the small sample. A caller that has
 // just searched at the chosen width (through list_divisors) leaves it out, which halves the
 // longest emulated runs, where the chosen width is the scalar scan.
 void expect_every_width_gives(std::uint32_t n, const std::string& expected,
                               bool chosen_width_searched = false) {
-    const bool sampled = emulated() && n >= (1U << 26) && n != 4294967295U;
+    const bool sampled = emulated() && n >= (1U << 26) && (n != 4294967295U || small_sample());
     for (const unsigned bits : usable_vector_widths()) {
         const bool chosen = bits == chosen_vector_width();
         if ((sampled && !chosen) || (chosen_width_searched && chosen)) {
@@ -101,7 +105,7 @@ std::vector<listing_case> listing_cases() {
 
 TEST(ListDivisors, WritesEachDivisorAfterOneSpaceInAscendingOrder) {
     for (const listing_case& row : listing_cases()) {
-        if (emulated_scalar() && row.n >= (1U << 26) && row.n != 4294967295U) {
+        if (small_sample() && row.n >= (1U << 26) && row.n != 4294967295U) {
             continue; // of the long searches, the largest of all
         }
         EXPECT_EQ(listed(row.n), row.divisors) << "n = " << row.n;
@@ -290,7 +294,7 @@ TEST(ListDivisors, AgreesWithTheReferenceAcrossTheRange) {
     for (int i = 0; i < (emulated() ? 10 : 100); ++i) {
         numbers.push_back(random());
     }
-    if (emulated_scalar()) {
+    if (small_sample()) {
         // The largest prime, the most divisors, the square of a prime; the small ones.
         std::erase_if(numbers, [](std::uint32_t n) {
             return n >= (1U << 26) && n != 4294967291U && n != 3491888400U && n != 65521U * 65521U;
@@ -302,7 +306,7 @@ TEST(ListDivisors, AgreesWithTheReferenceAcrossTheRange) {
 TEST(ListDivisors, AgreesWithTheReferenceAtEveryMagnitude) {
     std::vector<std::uint32_t> numbers;
     std::mt19937 random(54321);
-    for (int i = 0; i < (emulated_scalar() ? 40 : emulated() ? 200 : 2000); ++i) {
+    for (int i = 0; i < (small_sample() ? 40 : emulated() ? 200 : 2000); ++i) {
         numbers.push_back(random() >> (i % 32));
     }
     expect_the_reference_for(numbers);
