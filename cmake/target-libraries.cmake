@@ -15,7 +15,13 @@ endforeach()
 if(EXISTS ${target_libraries}/root)
   return()
 endif()
+# Afresh: what an interrupted configure left may be of another version, and dpkg-deb unpacks
+# into no folder that is already there.
 set(downloads ${target_libraries}/downloads)
+file(REMOVE_RECURSE ${downloads} ${target_libraries}/root-unpacking)
+foreach(package ${packages})
+  file(REMOVE_RECURSE ${target_libraries}/${package})
+endforeach()
 file(MAKE_DIRECTORY ${downloads})
 list(TRANSFORM packages APPEND :${debian_architecture} OUTPUT_VARIABLE wanted)
 execute_process(COMMAND apt-get download ${wanted} WORKING_DIRECTORY ${downloads}
