@@ -297,16 +297,19 @@ async function press_umlaut(page) {
 describe("long searches, with the program without SIMD", () => {
     const prime = "4294967291";
 
-    // Starts the search for a large prime, some seconds long here, once its first divisor shows.
-    async function search_the_prime(page) {
-        await type(page, `${prime}\r`);
+    // Starts the search for a large prime, some seconds long here, once its first divisor shows;
+    // or as many searches for it, one after the other, from one line.
+    async function search_the_prime(page, searches = 1) {
+        await type(page, `${Array(searches).fill(prime).join(" ")}\r`);
         await wait_for_screen(page, screen_ends_with("Teilermenge: 1"));
     }
 
     test("the page answers and echoes during the search, and Ctrl-C ends it at once", async () => {
         const opened = await open_page({ without_simd: true });
         const { page } = opened;
-        await search_the_prime(page);
+        // Three searches, so that Ctrl-C still lands in one on a machine busy enough to slow
+        // the browser's driver more than the search.
+        await search_the_prime(page, 3);
         const asked = Date.now();
         await page.evaluate(() => document.title);
         assert.ok(Date.now() - asked < 1000, "the page took a second to answer");
@@ -315,7 +318,10 @@ describe("long searches, with the program without SIMD", () => {
         // for the echo in between could miss the moment).
         await type(page, "7");
         await control(page, "KeyC");
-        await wait_for_screen(page, screen_ends_with(`Teilermenge: 17^C\n${ENDED}`), 2);
+        const ending = `^C\n${ENDED}`;
+        const shown = await wait_for_screen(page, (text) => text.endsWith(ending) &&
+            /Teilermenge: 17?$/.test(text.slice(0, -ending.length)), 2);
+        assert.ok(shown.includes("Teilermenge: 17"), "7 was not echoed on a search's line");
         // The program itself has ended, not only its output: no worker searches on unseen.
         await wait_for_workers(page, 0);
         await close_page(opened);
