@@ -14,6 +14,15 @@ export const END = "Programm beendet! Druecken Sie eine beliebige Taste.";
 export const ENDED = "[Programm beendet. Eine Taste oder \u201eNeu starten\u201c startet es neu.]";
 
 export const ENGINE = process.env.ENGINE || "chromium";
+
+// How many times longer than on an idle machine a test waits for what must come: the test
+// command runs many builds side by side on few cores and says how many share each core.
+const PATIENCE = Math.max(1, Number(process.env.TEILERMENGE_TEST_PATIENCE) || 1);
+
+// A time limit of so many milliseconds on an idle machine, for the machine as busy as it is.
+export function allow(milliseconds) {
+    return milliseconds * PATIENCE;
+}
 if (!["chromium", "firefox", "webkit"].includes(ENGINE)) {
     throw new Error(`no such engine: ${ENGINE}`);
 }
@@ -84,7 +93,7 @@ export async function screen(page) {
 }
 
 export async function wait_for_screen(page, done, seconds = 20) {
-    const deadline = Date.now() + seconds * 1000;
+    const deadline = Date.now() + allow(seconds * 1000);
     let shown = "";
     for (;;) {
         shown = await screen(page);
@@ -92,7 +101,7 @@ export async function wait_for_screen(page, done, seconds = 20) {
             return shown;
         }
         if (Date.now() > deadline) {
-            throw new Error(`the screen did not show what was awaited within ${seconds} s:\n${shown}`);
+            throw new Error(`the screen did not show what was awaited within ${allow(seconds)} s:\n${shown}`);
         }
         await new Promise((resolve) => setTimeout(resolve, 20));
     }
