@@ -4,7 +4,10 @@
 // time limit that fails with what the screen showed.
 import puppeteer from "puppeteer-core";
 
+import { allow } from "./patience.mjs";
 import { launch_webkit } from "./webkit.mjs";
+
+export { allow };
 
 export const INTRO = "Programm gibt die Teilermenge einer natuerlichen Zahl aus.";
 export const RANGE = "Groesste Zahl ist 4.2 Milliarden, Abbruch mit 0 oder Strg-C.";
@@ -14,15 +17,6 @@ export const END = "Programm beendet! Druecken Sie eine beliebige Taste.";
 export const ENDED = "[Programm beendet. Eine Taste oder \u201eNeu starten\u201c startet es neu.]";
 
 export const ENGINE = process.env.ENGINE || "chromium";
-
-// How many times longer than on an idle machine a test waits for what must come: the test
-// command runs many builds side by side on few cores and says how many share each core.
-const PATIENCE = Math.max(1, Number(process.env.TEILERMENGE_TEST_PATIENCE) || 1);
-
-// A time limit of so many milliseconds on an idle machine, for the machine as busy as it is.
-export function allow(milliseconds) {
-    return milliseconds * PATIENCE;
-}
 if (!["chromium", "firefox", "webkit"].includes(ENGINE)) {
     throw new Error(`no such engine: ${ENGINE}`);
 }
