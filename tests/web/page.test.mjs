@@ -312,7 +312,7 @@ describe("long searches, with the program without SIMD", () => {
         await search_the_prime(page, 3);
         const asked = Date.now();
         await page.evaluate(() => document.title);
-        assert.ok(Date.now() - asked < 1000, "the page took a second to answer");
+        assert.ok(Date.now() - asked < allow(1000), "the page took a second to answer");
         // Echoed on the line that the search is still writing, and Ctrl-C right after, before
         // the search could have found the prime itself (in the slowest engine's driver, a wait
         // for the echo in between could miss the moment).
