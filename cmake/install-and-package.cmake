@@ -178,14 +178,10 @@ endif()
       /usr/share/applications /usr/share/icons /usr/share/icons/hicolor
       /usr/share/icons/hicolor/scalable /usr/share/icons/hicolor/scalable/apps /usr/share/licenses
       /usr/share/man /usr/share/man/man1 /usr/share/metainfo)
-  # rpm's names for the targets' processors; CPack's default, the build machine's, is right
-  # only for a native build.
-  set(rpm_architectures x86_64 x86_64 aarch64 aarch64 armv7l armv7hl ppc64le ppc64le i686 i686
-      armv5tel armv5tel mips64 mips64el mips mipsel s390x s390x riscv64 riscv64)
-  list(FIND rpm_architectures "${target_processor}" index)
-  if(index GREATER_EQUAL 0)
-    math(EXPR index "${index} + 1")
-    list(GET rpm_architectures ${index} CPACK_RPM_PACKAGE_ARCHITECTURE)
+  # rpm's name for a cross target's processor, from its row in cmake/targets.txt; CPack's
+  # default, the build machine's, is right only for a native build.
+  if(DEFINED TEILERMENGE_RPM_ARCHITECTURE)
+    set(CPACK_RPM_PACKAGE_ARCHITECTURE ${TEILERMENGE_RPM_ARCHITECTURE})
   elseif(CMAKE_CROSSCOMPILING)
     set(CPACK_RPM_PACKAGE_ARCHITECTURE unknown)
   endif()

@@ -1,27 +1,36 @@
-"""Fails unless a folder made by scripts/release-files holds exactly the release files that
-the README lists, each a file that is not empty; given a second such folder, built from other
-build folders at another time, fails unless each file but the MSI is the same in both, and
-shows with diffoscope what differs.
+"""Checks the release files that scripts/release-files made from the tested builds:
+- the folder holds exactly the files that the table of targets (cmake/targets.txt) names;
+- a second set, made from a copy of the sources in another folder by a builder with another
+  umask, time zone and language, is the same byte for byte (the MSI aside), or diffoscope
+  shows what differs;
+- each program in them is the program that its target's tests ran: the same bytes, once
+  stripped as the packages strip it, and every file of the web site the same as the tested
+  site's.
 
-Usage: check_release_files.py FOLDER README VERSION [SECOND_FOLDER]
+Usage: check_release_files.py FOLDER SECOND_FOLDER BUILD_ROOT
 """
 
 import filecmp
+import io
 import os
 import re
 import subprocess
 import sys
+import tarfile
+import tempfile
+import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+import targets  # noqa: E402
+
+SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 # wixl gives every installer a new package code, as Windows Installer wants of every new build.
 NOT_REPRODUCIBLE = re.compile(r".*\.msi")
 
 
-def listed(readme, version):
-    with open(readme, encoding="utf-8") as file:
-        text = file.read()
-    section = text.split("### Release files", 1)[1].split("\n#", 1)[0]
-    names = re.findall(r"`(teilermenge[-_]VERSION[-_.\w]*\.(?:deb|rpm|zip|msi))`", section)
-    return sorted({name.replace("VERSION", version) for name in names})
+def version():
+    with open(os.path.join(SOURCE_DIR, "CMakeLists.txt"), encoding="utf-8") as file:
+        return re.search(r"project\(teilermenge VERSION ([0-9.]+)", file.read())[1]
 
 
 def differing(folder, second, names):
@@ -37,24 +46,91 @@ def differing(folder, second, names):
     return found
 
 
+def cache_value(tree, name):
+    with open(os.path.join(tree, "CMakeCache.txt"), encoding="utf-8") as cache:
+        return re.search(rf"^{name}:[A-Z]+=(.*)$", cache.read(), re.MULTILINE)[1]
+
+
+def stripped(tree, program):
+    """The tree's program as the packages strip it: with the build's own strip tool."""
+    with tempfile.TemporaryDirectory() as scratch:
+        out = os.path.join(scratch, "stripped")
+        subprocess.run([cache_value(tree, "CMAKE_STRIP"), "-o", out, os.path.join(tree, program)],
+                       check=True)
+        with open(out, "rb") as file:
+            return file.read()
+
+
+def shipped_program(path):
+    """The program inside a Debian package, an RPM or the Windows ZIP."""
+    if path.endswith(".deb"):
+        tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", path], capture_output=True,
+                             check=True).stdout
+        with tarfile.open(fileobj=io.BytesIO(tar)) as archive:
+            return archive.extractfile("./usr/bin/teilermenge").read()
+    if path.endswith(".rpm"):
+        with tempfile.TemporaryDirectory() as scratch:
+            cpio = subprocess.run(["rpm2cpio", path], capture_output=True, check=True).stdout
+            subprocess.run(["cpio", "-idm", "--quiet", "./usr/bin/teilermenge"], input=cpio,
+                           cwd=scratch, check=True)
+            with open(os.path.join(scratch, "usr/bin/teilermenge"), "rb") as file:
+                return file.read()
+    with zipfile.ZipFile(path) as archive:
+        [name] = [name for name in archive.namelist() if name.endswith("/teilermenge.exe")]
+        return archive.read(name)
+
+
+def programs_not_tested(folder, builds, version_number):
+    """The release files whose program (or site file) is not the tested one."""
+    wrong = []
+    for row in targets.rows():
+        tree = os.path.join(builds, row["preset"])
+        for name in targets.release_files_of(row, version_number):
+            path = os.path.join(folder, name)
+            if name.endswith("-web.zip"):
+                site = os.path.join(tree, "site")
+                with zipfile.ZipFile(path) as archive:
+                    files = [entry for entry in archive.namelist() if not entry.endswith("/")]
+                    tested = sorted(os.path.relpath(os.path.join(place, file), site)
+                                    for place, _, names in os.walk(site) for file in names)
+                    shipped = sorted(entry.split("/", 1)[1] for entry in files)
+                    same = shipped == tested and all(
+                        archive.read(entry) == open(os.path.join(site, entry.split("/", 1)[1]),
+                                                    "rb").read() for entry in files)
+            elif name.endswith(".msi"):
+                continue  # the installer's own test installs it and runs what it installed
+            else:
+                program = "teilermenge.exe" if name.endswith(".zip") else "teilermenge"
+                same = shipped_program(path) == stripped(tree, program)
+            print(f"{name}: {'the tested program' if same else 'NOT the tested program'}"
+                  f" ({os.path.relpath(tree, builds)})")
+            if not same:
+                wrong.append(name)
+    return wrong
+
+
 def main():
-    folder, readme, version, *second = sys.argv[1:]
-    expected = listed(readme, version)
+    folder, second, builds = sys.argv[1:]
+    version_number = version()
+    expected = targets.release_files(version_number)
     found = sorted(name for name in os.listdir(folder)
                    if os.path.getsize(os.path.join(folder, name)) > 0)
     print("\n".join(found))
-    if not expected or found != expected:
-        print(f"the README lists {expected}")
+    if found != expected:
+        print(f"the table of targets names {expected}")
         return 1
-    if second:
-        if sorted(os.listdir(second[0])) != found:
-            print(f"the second build made {sorted(os.listdir(second[0]))}")
-            return 1
-        differ = differing(folder, second[0], found)
-        if differ:
-            print(f"the two builds differ in {differ}")
-            return 1
-        print("the two builds made the same files, the MSI aside")
+    if sorted(os.listdir(second)) != found:
+        print(f"the second build made {sorted(os.listdir(second))}")
+        return 1
+    differ = differing(folder, second, found)
+    if differ:
+        print(f"the two builds differ in {differ}")
+        return 1
+    print("the two builds made the same files, the MSI aside")
+    wrong = programs_not_tested(folder, builds, version_number)
+    if wrong:
+        print(f"not the tested programs: {wrong}")
+        return 1
     return 0
 
 

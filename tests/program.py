@@ -22,15 +22,6 @@ GNU_TIME = os.environ.get("GNU_TIME", "")
 SANITIZED = os.environ.get("SANITIZED", "OFF") == "ON"
 # The compiler that built the program, for small helper libraries of the tests.
 CXX = os.environ.get("CXX", "")
-# How many times longer than on an idle machine a test waits for what must come: the test
-# command runs many builds side by side on few cores and says how many share each core. Only
-# deadlines grow; a pause that shows something does not happen keeps its length.
-PATIENCE = max(1.0, float(os.environ.get("TEILERMENGE_TEST_PATIENCE") or 1))
-
-
-def allow(seconds):
-    """A deadline of so many seconds on an idle machine, for the machine as busy as it is."""
-    return seconds * PATIENCE
 
 INTRO = b"Programm gibt die Teilermenge einer natuerlichen Zahl aus." + LINE_END
 RANGE = b"Groesste Zahl ist 4.2 Milliarden, Abbruch mit 0 oder Strg-C."
@@ -68,7 +59,7 @@ def run_without_terminal(stdin_bytes, args=(), command=None, **kwargs):
         input=stdin_bytes,
         capture_output=True,
         start_new_session=True,
-        timeout=allow(kwargs.pop("timeout", 60)),
+        timeout=kwargs.pop("timeout", 60),
         **kwargs,
     )
 
@@ -77,9 +68,8 @@ def wait_until(done, timeout, progress, failure=None):
     """The one wait of every test: calls progress(seconds) (reading a screen or a pipe, or
     sleeping; never longer than it is given) until done() holds, and returns True. When the
     time runs out it raises AssertionError with failure(), or returns False if there is no
-    failure, which makes it a pause that keeps doing progress. A wait with a failure takes the
-    machine's patience into account, a pause does not."""
-    deadline = time.monotonic() + (timeout if failure is None else allow(timeout))
+    failure, which makes it a pause that keeps doing progress."""
+    deadline = time.monotonic() + timeout
     while not done():
         left = deadline - time.monotonic()
         if left <= 0:

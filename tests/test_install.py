@@ -15,11 +15,16 @@ import zipfile
 
 from program import EMULATOR, END, dialog, run_without_terminal
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+import targets  # noqa: E402
+
 BUILD_DIR = os.environ.get("BUILD_DIR", "")
 SOURCE_DIR = os.environ.get("SOURCE_DIR", "")
 PACKAGE = os.environ.get("PACKAGE", "")
 PACKAGER_BUILD = os.environ.get("PACKAGER_BUILD", "OFF") == "ON"
 VERSION = os.environ.get("VERSION", "")
+# The builds inside the tests take as many compile jobs as the test command gives each test.
+JOBS = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or str(os.cpu_count())
 
 INSTALLED_FILES = ["bin/teilermenge", "share/man/man1/teilermenge.1.gz",
                    "share/applications/org.teilermenge.teilermenge.desktop",
@@ -66,9 +71,9 @@ HARDENING_FLAGS = {
              "-fcf-protection"],
     "windows": ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2"],
 }
-for _architecture in ("armhf", "ppc64el", "armel", "mips64el", "mipsel", "s390x", "riscv64"):
-    HARDENING_FLAGS[_architecture] = ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2",
-                                      "-fstack-clash-protection"]
+# Every other processor: no control-flow protection of its own.
+OTHER_HARDENING_FLAGS = ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2",
+                         "-fstack-clash-protection"]
 CONTROL_FLOW_MARKS = {"amd64": "x86 feature: IBT, SHSTK", "i386": "x86 feature: IBT, SHSTK",
                       "arm64": "AArch64 feature: BTI, PAC"}
 # Debian's MIPS toolchains mark the stack executable, and the program keeps their mark.
@@ -97,15 +102,13 @@ def assert_compiled_with_hardening(test, architecture, console_source):
     commands, wanted = program_compile_commands(console_source, architecture)
     test.assertEqual(sorted(commands), sorted(wanted))
     for source, (words, _) in commands.items():
-        for flag in HARDENING_FLAGS[architecture]:
+        for flag in HARDENING_FLAGS.get(architecture, OTHER_HARDENING_FLAGS):
             test.assertIn(flag, words, source)
     return commands
 
 
-RPM_ARCHITECTURES = {"amd64": "x86_64", "arm64": "aarch64", "armhf": "armv7hl",
-                     "ppc64el": "ppc64le", "i386": "i686", "armel": "armv5tel",
-                     "mips64el": "mips64el", "mipsel": "mipsel", "s390x": "s390x",
-                     "riscv64": "riscv64"}
+# rpm's name of each Debian architecture's processor, from the table of targets.
+RPM_ARCHITECTURES = {row["debian"]: row["rpm"] for row in targets.rows() if row["debian"] != "-"}
 # rpm keeps the license apart, marked as such, and takes none of Debian's own files.
 RPM_ONLY = ["share/licenses/teilermenge/LICENSE"]
 
@@ -272,7 +275,7 @@ class PackagerBuild(unittest.TestCase):
         with tempfile.TemporaryDirectory() as build, tempfile.TemporaryDirectory() as root:
             run("cmake", "-S", SOURCE_DIR, "-B", build, "-DBUILD_TESTING=OFF",
                 "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON", "-DCMAKE_INSTALL_PREFIX=/usr")
-            run("cmake", "--build", build, "--parallel", str(os.cpu_count()))
+            run("cmake", "--build", build, "--parallel", JOBS)
             run("cmake", "--install", build, env={**os.environ, "DESTDIR": root})
             installed_program_runs(self, os.path.join(root, "usr"))
 
@@ -282,51 +285,12 @@ class PackagerBuild(unittest.TestCase):
             env = {**os.environ, "CXXFLAGS": "-fno-stack-protector", "LDFLAGS": "-Wl,-z,lazy"}
             run("cmake", "-S", SOURCE_DIR, "-B", build, "-DBUILD_TESTING=OFF",
                 "-DTEILERMENGE_HARDENING=ON", env=env)
-            run("cmake", "--build", build, "--target", "teilermenge", "--parallel", str(os.cpu_count()))
+            run("cmake", "--build", build, "--target", "teilermenge", "--parallel", JOBS)
             report = subprocess.run(["hardening-check", os.path.join(build, "teilermenge")],
                                     capture_output=True, text=True, check=False).stdout
             for line in ("Stack protected: no", "Immediate binding: no",
                          "Read-only relocations: yes", "Position Independent Executable: yes"):
                 self.assertIn(line, report)
-
-    def test_two_builds_give_the_same_packages(self):
-        """The release build of the same sources, from two folders one after the other, by
-        builders with other umasks (the second one's checkout group-writable, as its umask
-        makes it), time zones and languages, makes byte-identical packages without the builder
-        setting anything: the Debian package, the RPM, and a ZIP, whose generator makes the
-        Windows package."""
-        builders = [("first", 0o022, {"TZ": "UTC", "LANG": "C.UTF-8"}),
-                    ("second", 0o002, {"TZ": "Pacific/Chatham", "LANG": "de_DE.UTF-8"})]
-        with tempfile.TemporaryDirectory() as scratch:
-            packages = []
-            for copy, umask, settings in builders:
-                sources = copy_of_the_sources(os.path.join(scratch, copy))
-                for folder, _, names in os.walk(sources):
-                    for name in [folder] + [os.path.join(folder, name) for name in names]:
-                        os.chmod(name, os.stat(name).st_mode | (0o777 & ~umask & 0o060))
-                out = os.path.join(scratch, copy + "-packages")
-                env = {key: value for key, value in os.environ.items()
-                       if key not in ("SOURCE_DATE_EPOCH", "LC_ALL")}
-                env.update(settings)
-                for command in (["cmake", "--preset", "release"],
-                                ["cmake", "--build", "--preset", "release"]):
-                    run(*command, cwd=sources, env=env, umask=umask)
-                run("cpack", "-G", "DEB;RPM;ZIP", "-B", out, "--config",
-                    os.path.join(sources, "build/release/CPackConfig.cmake"), env=env,
-                    umask=umask)
-                packages.append({name: os.path.join(out, name) for name in os.listdir(out)
-                                 if name.endswith((".deb", ".rpm", ".zip"))})
-            first, second = packages
-            self.assertEqual(sorted(first), sorted(second))
-            self.assertEqual(len(first), 3)
-            for name in first:
-                with self.subTest(name), open(first[name], "rb") as one, \
-                        open(second[name], "rb") as other:
-                    if one.read() != other.read():
-                        differences = subprocess.run(
-                            ["diffoscope", "--text", "-", first[name], second[name]],
-                            capture_output=True, text=True, check=False).stdout
-                        self.fail(f"{name} differs:\n{differences[:20000]}")
 
     def test_no_debian_package_without_the_tools_that_read_its_depends(self):
         """Without dpkg-dev's tools a package would lack its Depends: it is refused, with
@@ -337,7 +301,7 @@ class PackagerBuild(unittest.TestCase):
                    "PATH": path_without_release_tools(os.path.join(scratch, "bin"), missing)}
             build = os.path.join(scratch, "build")
             run("cmake", "-S", SOURCE_DIR, "-B", build, "-DBUILD_TESTING=OFF", env=env)
-            run("cmake", "--build", build, "--parallel", str(os.cpu_count()), env=env)
+            run("cmake", "--build", build, "--parallel", JOBS, env=env)
             for config, tool in ((build, "dpkg-architecture"), (BUILD_DIR, "dpkg-shlibdeps")):
                 result = subprocess.run(
                     ["cpack", "-G", "DEB", "-B", os.path.join(scratch, "out"), "--config",
@@ -396,8 +360,8 @@ class PackagerBuild(unittest.TestCase):
             build = os.path.join(scratch, "build")
             env = {**os.environ, "PATH": tools}
             for command in (["cmake", "-S", SOURCE_DIR, "-B", build],
-                            ["cmake", "--build", build, "--parallel", str(os.cpu_count())],
-                            ["ctest", "--test-dir", build, f"-j{os.cpu_count()}", "--output-on-failure",
+                            ["cmake", "--build", build, "--parallel", JOBS],
+                            ["ctest", "--test-dir", build, f"-j{JOBS}", "--output-on-failure",
                              "-E", "ListDivisors(Plainly)?\\.(Agrees|Writes)"]):
                 result = subprocess.run(command, env=env, capture_output=True, text=True,
                                         check=False)

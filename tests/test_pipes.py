@@ -11,7 +11,7 @@ import threading
 import unittest
 
 from program import (BAD_INPUT, COMMAND, EMULATOR, END, GNU_TIME, HEADING, LINE_END, PROMPT,
-                     SANITIZED, START, allow, dialog, require_program,
+                     SANITIZED, START, dialog, require_program,
                      run_without_terminal, wait_until)
 
 setUpModule = require_program
@@ -64,7 +64,7 @@ class DialogThroughPipes(unittest.TestCase):
                 shown = read_until(program.stdout, expected)
                 self.assertEqual(shown, expected)
             program.stdin.close()
-            self.assertEqual(program.wait(timeout=allow(10)), 0)
+            self.assertEqual(program.wait(timeout=10), 0)
 
 
 MIB = 1024 * 1024
@@ -117,7 +117,7 @@ class OutputFaults(unittest.TestCase):
     def test_closed_standard_output(self):
         result = subprocess.run(COMMAND, input=b"6\n0\n", stderr=subprocess.PIPE,
                                 preexec_fn=lambda: os.close(1), start_new_session=True,
-                                timeout=allow(20), check=False)
+                                timeout=20, check=False)
         self.assert_write_error(result, b"Bad file descriptor")
 
     def test_full_device(self):
@@ -128,7 +128,7 @@ class OutputFaults(unittest.TestCase):
             try:
                 never = subprocess.run(COMMAND, stdin=read_end, stdout=full,
                                        stderr=subprocess.PIPE, start_new_session=True,
-                                       timeout=allow(20), check=False)
+                                       timeout=20, check=False)
             finally:
                 os.close(read_end)
                 os.close(write_end)
@@ -136,7 +136,7 @@ class OutputFaults(unittest.TestCase):
                 try:
                     endlessly = subprocess.run(COMMAND, stdin=endless.stdout, stdout=full,
                                                stderr=subprocess.PIPE, start_new_session=True,
-                                               timeout=allow(20), check=False)
+                                               timeout=20, check=False)
                 finally:
                     endless.kill()
         for result in (never, endlessly):
@@ -148,7 +148,7 @@ class OutputFaults(unittest.TestCase):
         with tempfile.TemporaryFile() as out:
             result = subprocess.run(COMMAND, input=b"0\n", stdout=out, stderr=subprocess.PIPE,
                                     preexec_fn=limited_file_size(before_farewell),
-                                    start_new_session=True, timeout=allow(20), check=False)
+                                    start_new_session=True, timeout=20, check=False)
             out.seek(0)
             self.assertEqual(out.read(), dialog(farewell=b""))
         self.assert_write_error(result, b"File too large")
@@ -163,7 +163,7 @@ class OutputFaults(unittest.TestCase):
                 result = subprocess.run(COMMAND, stdin=read_end, stdout=out,
                                         stderr=subprocess.PIPE,
                                         preexec_fn=limited_file_size(len(opening)),
-                                        start_new_session=True, timeout=allow(20), check=False)
+                                        start_new_session=True, timeout=20, check=False)
                 out.seek(0)
                 self.assertEqual(out.read(), opening)
         finally:
@@ -186,7 +186,7 @@ class OutputFaults(unittest.TestCase):
                         program.stdin.close()
                     except BrokenPipeError:
                         pass  # it may well end before it has read all
-                    self.assertEqual(program.wait(timeout=allow(20)), expected)
+                    self.assertEqual(program.wait(timeout=20), expected)
 
 
 class LargeInput(unittest.TestCase):

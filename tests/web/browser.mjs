@@ -4,10 +4,7 @@
 // time limit that fails with what the screen showed.
 import puppeteer from "puppeteer-core";
 
-import { allow } from "./patience.mjs";
 import { launch_webkit } from "./webkit.mjs";
-
-export { allow };
 
 export const INTRO = "Programm gibt die Teilermenge einer natuerlichen Zahl aus.";
 export const RANGE = "Groesste Zahl ist 4.2 Milliarden, Abbruch mit 0 oder Strg-C.";
@@ -87,7 +84,7 @@ export async function screen(page) {
 }
 
 export async function wait_for_screen(page, done, seconds = 20) {
-    const deadline = Date.now() + allow(seconds * 1000);
+    const deadline = Date.now() + seconds * 1000;
     let shown = "";
     for (;;) {
         shown = await screen(page);
@@ -95,7 +92,7 @@ export async function wait_for_screen(page, done, seconds = 20) {
             return shown;
         }
         if (Date.now() > deadline) {
-            throw new Error(`the screen did not show what was awaited within ${allow(seconds)} s:\n${shown}`);
+            throw new Error(`the screen did not show what was awaited within ${seconds} s:\n${shown}`);
         }
         await new Promise((resolve) => setTimeout(resolve, 20));
     }

@@ -10,7 +10,7 @@ import { after, before, describe, test } from "node:test";
 import { KnownDevices } from "puppeteer-core";
 
 import {
-    BAD_INPUT, END, ENDED, ENGINE, INTRO, PROMPT, RANGE, allow, close_browser, control, launch, screen,
+    BAD_INPUT, END, ENDED, ENGINE, INTRO, PROMPT, RANGE, close_browser, control, launch, screen,
     screen_ends_with, type, wait_for_screen, watch,
 } from "./browser.mjs";
 import { serve } from "./serve.mjs";
@@ -198,7 +198,7 @@ describe("the dialog on the page's terminal", () => {
             }, { once: true });
         }, "6 10\n7\n");
         await page.click(".xterm-screen");
-        await page.waitForFunction(() => document.documentElement.dataset.copied === "yes", { timeout: allow(5000) });
+        await page.waitForFunction(() => document.documentElement.dataset.copied === "yes", { timeout: 5000 });
         await page.keyboard.down("Control");
         await page.keyboard.down("Shift");
         await page.keyboard.press("KeyV");
@@ -312,7 +312,7 @@ describe("long searches, with the program without SIMD", () => {
         await search_the_prime(page, 3);
         const asked = Date.now();
         await page.evaluate(() => document.title);
-        assert.ok(Date.now() - asked < allow(1000), "the page took a second to answer");
+        assert.ok(Date.now() - asked < 1000, "the page took a second to answer");
         // Echoed on the line that the search is still writing, and Ctrl-C right after, before
         // the search could have found the prime itself (in the slowest engine's driver, a wait
         // for the echo in between could miss the moment).
@@ -461,7 +461,7 @@ describe("for every user: keyboard, screen readers, reduced motion, phones, old 
             const opened = await open_page({ media, in_browser });
             const { page } = opened;
             await page.waitForFunction(() => document.querySelector(".xterm-cursor") !== null,
-                                   { timeout: allow(30000) });
+                                   { timeout: 30000 });
             assert.equal(await page.$(".xterm-cursor-blink") !== null, blinks, motion);
             if (CHROMIUM) {
                 const tree = await page.accessibility.snapshot({ interestingOnly: false });
@@ -486,7 +486,7 @@ describe("for every user: keyboard, screen readers, reduced motion, phones, old 
         // An on-screen keyboard takes the lower half of the screen.
         await page.setViewport({ ...phone.viewport, height: Math.round(phone.viewport.height / 2) });
         await page.waitForFunction((count) => document.querySelectorAll(".xterm-rows > div").length < count,
-                                   { timeout: allow(5000) }, before);
+                                   { timeout: 5000 }, before);
         const bottom = await page.$eval("#terminal", (element) => element.getBoundingClientRect().bottom);
         assert.ok(bottom <= Math.round(phone.viewport.height / 2), `the terminal ends at ${bottom}`);
         assert.ok((await screen(page)).endsWith(PROMPT.trimEnd()), await screen(page));
@@ -497,7 +497,7 @@ describe("for every user: keyboard, screen readers, reduced motion, phones, old 
         const slow_host = await serve_for(t, { slow: { "/teilermenge.wasm": 2000 } });
         const opened = await open_page({ at: slow_host, until_prompt: false });
         const { page } = opened;
-        await page.waitForSelector("#loading:not([hidden])", { timeout: allow(5000) });
+        await page.waitForSelector("#loading:not([hidden])", { timeout: 5000 });
         assert.equal(await page.$eval("#loading", (notice) => notice.textContent),
                      "Das Programm wird geladen \u2026");
         await wait_for_screen(page, screen_ends_with(PROMPT.trimEnd()));
@@ -511,7 +511,7 @@ describe("for every user: keyboard, screen readers, reduced motion, phones, old 
             before_page: "delete globalThis.WebAssembly;\n",
         });
         const { page } = opened;
-        await page.waitForSelector("#notice:not([hidden])", { timeout: allow(5000) });
+        await page.waitForSelector("#notice:not([hidden])", { timeout: 5000 });
         const notice = await page.$eval("#notice", (element) => element.textContent);
         assert.ok(notice.startsWith("Dieser Browser kann das Programm nicht ausf\u00fchren"), notice);
         const breaks = await characters_before_line_breaks(page, "#notice");
@@ -597,7 +597,7 @@ describe("the page as a web app", () => {
         const opened = await open_page({ at: own_host, installable: CHROMIUM });
         const { page } = opened;
         await page.waitForFunction(() => document.documentElement.dataset.offline === "ready",
-                                   { timeout: allow(20000) });
+                                   { timeout: 20000 });
         if (CHROMIUM) {
             const session = await page.createCDPSession();
             assert.deepEqual((await session.send("Page.getInstallabilityErrors")).installabilityErrors, []);
@@ -658,7 +658,7 @@ describe("the page as a web app", () => {
         // another app of the same origin keeps a cache of its own.
         const first = await visit();
         await first.page.waitForFunction(() => document.documentElement.dataset.offline === "ready",
-                                         { timeout: allow(20000) });
+                                         { timeout: 20000 });
         await first.page.evaluate(() => caches.open("another-app")
             .then((cache) => cache.put("/another-app", new Response("kept"))));
         const first_caches = await kept(first.page);
@@ -677,7 +677,7 @@ describe("the page as a web app", () => {
         await during.page.waitForFunction(async () => {
             const registration = await navigator.serviceWorker.getRegistration();
             return registration.waiting !== null;
-        }, { timeout: allow(20000), polling: 200 });
+        }, { timeout: 20000, polling: 200 });
         assert.ok(!(await style(during.page)).includes(mark));
         await during.page.close();
         // Once no page of the old version is open, a visit shows the new one, fresh from the
@@ -760,7 +760,7 @@ describe("the page as a web app", () => {
         await type(page, "6\r");
         await page.waitForFunction(
             () => document.querySelector(".xterm-accessibility-tree")?.textContent.includes("Teilermenge: 1 2 3 6"),
-            { timeout: allow(10000) });
+            { timeout: 10000 });
         const tree = await page.$eval(".xterm-accessibility-tree", (node) => node.textContent);
         assert.ok(tree.includes(INTRO), tree);
         await close_page(opened);

@@ -9,8 +9,6 @@ import { createServer } from "node:net";
 import { Builder, By, Key } from "selenium-webdriver";
 import { Command, Name } from "selenium-webdriver/lib/command.js";
 
-import { allow } from "./patience.mjs";
-
 // What the page records of itself: its console's errors and warnings, uncaught errors, and
 // every resource it asked for; read back by the test.
 export const PAGE_RECORDER = `(() => {
@@ -66,8 +64,7 @@ async function run_in_page(driver, fn, args) {
 }
 
 // A WebDriver call that does not answer fails the test after a time, instead of holding it.
-function within(idle_seconds, what, promise) {
-    const seconds = allow(idle_seconds);
+function within(seconds, what, promise) {
     let timer;
     const late = new Promise((resolve, reject) => {
         timer = setTimeout(() => reject(new Error(`WebDriver gave no answer to ${what} in ${seconds} s`)),
@@ -166,9 +163,9 @@ function new_page(context, driver, handle) {
             `(selector, ...args) => (${fn})([...document.querySelectorAll(selector)], ...args)`,
             selector, ...args),
         $: async (selector) => ((await evaluate((s) => document.querySelector(s) !== null, selector)) ? {} : null),
-        waitForFunction: (fn, { timeout = allow(30000) } = {}, ...args) =>
+        waitForFunction: (fn, { timeout = 30000 } = {}, ...args) =>
             wait(() => evaluate(fn, ...args), timeout, String(fn)),
-        waitForSelector: (selector, { timeout = allow(30000) } = {}) =>
+        waitForSelector: (selector, { timeout = 30000 } = {}) =>
             wait(() => evaluate((s) => document.querySelector(s) !== null, selector), timeout, selector),
         click: async (selector) => (await (await here()).findElement(By.css(selector))).click(),
         // A finger's tap, as W3C actions of a touch pointer.

@@ -13,7 +13,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program import END, allow, dialog  # noqa: E402
+from program import END, dialog  # noqa: E402
 
 BUILD_DIR = os.environ.get("BUILD_DIR", "")
 SOURCE_DIR = os.environ.get("SOURCE_DIR", "")
@@ -89,7 +89,7 @@ class WindowsInstaller(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         shutil.rmtree(PREFIX, ignore_errors=True)
-        wine("wineboot", "--init", timeout=allow(300))
+        wine("wineboot", "--init", timeout=300)
         run("cmake", "--build", BUILD_DIR, "--target", "msi")
         cls.msi = os.path.join(BUILD_DIR, f"teilermenge-{VERSION}-x64.msi")
 
@@ -117,14 +117,14 @@ class WindowsInstaller(unittest.TestCase):
         self.assertTrue(entry.endswith(".lnk"), entry)
         # Started as the Start menu starts it: the shortcut's target must be there to run.
         started = subprocess.run([WINE, "start", "/b", "/wait", "/unix", entry], input=b"0\n",
-                                 capture_output=True, start_new_session=True, timeout=allow(60),
+                                 capture_output=True, start_new_session=True, timeout=60,
                                  check=False)
         self.assertEqual(started.returncode, 0, started.stdout + started.stderr)
         self.assertNotIn(b"could not be started", started.stdout + started.stderr)
         self.assert_listed_once(VERSION)
 
         ran = wine(INSTALLED_PROGRAM, input=b"6\n0\n", start_new_session=True,
-                   timeout=allow(60))
+                   timeout=60)
         self.assertEqual(ran.stdout, dialog(b" 1 2 3 6", farewell=END))
 
         newer = next_version(VERSION)

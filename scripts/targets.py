@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Reads cmake/targets.txt, the table of every target: one row a target, the columns named in
+its last comment line, - for none.
+
+As a command, prints one column of every row, one value a line, leaving out the rows whose
+value is -:  scripts/targets.py packages
+"""
+
+import os
+import sys
+
+TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake", "targets.txt")
+
+
+def rows():
+    """Every target as a dict of its columns, in the table's order."""
+    columns, found = None, []
+    with open(TABLE, encoding="utf-8") as table:
+        for line in table:
+            if line.startswith("#"):
+                words = line[1:].split()
+                if words[:1] == ["preset"]:
+                    columns = words
+            elif line.strip():
+                values = line.split()
+                if columns is None or len(values) != len(columns):
+                    raise ValueError(f"{TABLE}: a row that does not fit the columns: {line!r}")
+                found.append(dict(zip(columns, values)))
+    return found
+
+
+def release_files_of(row, version):
+    """The release files that one target's build makes, by name."""
+    names = []
+    files = row["files"].split(",")
+    if "deb" in files:
+        names.append(f"teilermenge_{version}_{row['debian']}.deb")
+    if "rpm" in files:
+        names.append(f"teilermenge-{version}-1.{row['rpm']}.rpm")
+    if "zip" in files:
+        names.append(f"teilermenge-{version}-windows-x86_64.zip")
+    if "msi" in files:
+        names.append(f"teilermenge-{version}-x64.msi")
+    if "site" in files:
+        names.append(f"teilermenge-{version}-web.zip")
+    return names
+
+
+def release_files(version):
+    """The release files that every target's build makes, by name."""
+    return sorted(name for row in rows() for name in release_files_of(row, version))
+
+
+if __name__ == "__main__":
+    [column] = sys.argv[1:]
+    for row in rows():
+        if row[column] != "-":
+            print(row[column])
