@@ -185,8 +185,12 @@ endif()
   elseif(CMAKE_CROSSCOMPILING)
     set(CPACK_RPM_PACKAGE_ARCHITECTURE unknown)
   endif()
-  # Time stamps from SOURCE_DATE_EPOCH, and no build host named: reproducible.
+  # Time stamps from SOURCE_DATE_EPOCH, and no build host named: reproducible. The program as
+  # it was built and tested, stripped once as in the Debian package: none of rpm's own
+  # scripts after the install, which strip again with the build machine's tools (and so only a
+  # native program), and would compress the manual page that is compressed already.
   set(CPACK_RPM_SPEC_MORE_DEFINE [[
+%define __os_install_post %{nil}
 %define packager @TEILERMENGE_MAINTAINER@
 %define _buildhost reproducible
 %define _build_id_links none

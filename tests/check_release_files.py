@@ -52,11 +52,14 @@ def cache_value(tree, name):
 
 
 def stripped(tree, program):
-    """The tree's program as the packages strip it: with the build's own strip tool."""
+    """The tree's program as the packages strip it: with the build's own strip tool, at the
+    release's time (which strip writes into a Windows program's header)."""
+    with open(os.path.join(tree, "cpack-options.cmake"), encoding="utf-8") as options:
+        epoch = re.search(r"set\(ENV\{SOURCE_DATE_EPOCH\} (\d+)\)", options.read())[1]
     with tempfile.TemporaryDirectory() as scratch:
         out = os.path.join(scratch, "stripped")
         subprocess.run([cache_value(tree, "CMAKE_STRIP"), "-o", out, os.path.join(tree, program)],
-                       check=True)
+                       check=True, env={**os.environ, "SOURCE_DATE_EPOCH": epoch})
         with open(out, "rb") as file:
             return file.read()
 
