@@ -18,6 +18,10 @@ void list_divisors_plainly(std::ostream& out, std::uint32_t n);
 const std::vector<unsigned>& usable_vector_widths();
 unsigned chosen_vector_width();
 void list_divisors_with_width(std::ostream& out, std::uint32_t n, unsigned vector_bits);
+// The search's building block, for tests: whether any of the remainders first, first - step,
+// first - 2 * step, ... (count of them, each below 2^31) is 0, by the scan of that width.
+bool any_remainder_is_zero_with_width(std::uint32_t first, std::uint32_t step, std::uint32_t count,
+                                      unsigned vector_bits);
 
 // Candidates checked between two chances to write a divisor: a few microseconds of work.
 constexpr std::uint32_t search_block_size = 1U << 16;

@@ -145,6 +145,11 @@ void list_divisors_with_width(std::ostream& out, std::uint32_t n, unsigned vecto
     }
 }
 
+bool any_remainder_is_zero_with_width(std::uint32_t first, std::uint32_t step, std::uint32_t count,
+                                      unsigned vector_bits) {
+    return scan_of_width(vector_bits)(first, step, count);
+}
+
 const std::vector<unsigned>& usable_vector_widths() {
     // Asked of the processor once, when the program first searches.
     static const std::vector<unsigned> usable = [] {

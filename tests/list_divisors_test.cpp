@@ -207,6 +207,38 @@ TEST(ListDivisors, SearchesWithTheWidestWidthTheProcessorHas) {
     EXPECT_EQ(chosen_vector_width(), expected.front());
 }
 
+// The scan alone, at every width: a block whose remainders are all large but none is 0 must say
+// so, or every such block would be searched again one candidate at a time, giving the same
+// lists many times slower; and a 0 must be found, in the lanes or in the tail that they leave.
+// A 0 is the last remainder of its run, since the next would be below 0.
+TEST(RemainderScan, AnswersExactlyWhereRemaindersAreLargeOrZero) {
+    struct scan_case {
+        std::uint32_t first, step, count;
+        bool zero;
+    };
+    constexpr std::uint32_t top = (1U << 31) - 1; // the largest remainder there can be
+    // 840 candidates fill whole strides of lanes at every width and number of rows used
+    // (3, 5 and 7 rows of 4 lanes, 7 of 8); a whole block fills those of 8 rows of 16.
+    const std::vector<scan_case> cases{
+        {top, 1, search_block_size, false},     // all from 2^31 - 1 down, above 2^30
+        {top, 16383, search_block_size, false}, // down to just above 2^30
+        {(1U << 30) + 7, 1, search_block_size, false},
+        {839 * 4 + 1, 4, 840, false}, // down to 1
+        {0, 7, 1, true},
+        {839 * 4, 4, 840, true}, // in the lanes' last row
+        {2 * (search_block_size - 1), 2, search_block_size, true},
+        {3 * 1000, 3, 1001, true}, // in the tail
+        {6 * 4, 6, 5, true},
+    };
+    for (const unsigned bits : usable_vector_widths()) {
+        for (const scan_case& c : cases) {
+            EXPECT_EQ(any_remainder_is_zero_with_width(c.first, c.step, c.count, bits), c.zero)
+                << bits << " bits, first " << c.first << ", step " << c.step << ", count "
+                << c.count;
+        }
+    }
+}
+
 TEST(ListDivisorsPlainly, AgreesWithTheKnownLists) {
     for (const listing_case& row : listing_cases()) {
         if (emulated() && row.n >= (1U << 26)) {
