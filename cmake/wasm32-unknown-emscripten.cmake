@@ -1,6 +1,8 @@
 # Build for WebAssembly with Debian's emscripten: the program for the web page (run in a Web
 # Worker) and the unit tests, which node runs.
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+set(gnu_type wasm32-unknown-emscripten)
+include(${CMAKE_CURRENT_LIST_DIR}/target-row.cmake)
 # Debian's node does not fetch what emscripten's own node would; the flag keeps the unit tests
 # reading their .wasm file from disk.
 find_program(TEILERMENGE_NODE NAMES node nodejs REQUIRED)

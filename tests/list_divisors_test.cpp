@@ -201,6 +201,14 @@ std::vector<unsigned> widths_the_processor_has() {
 }
 
 TEST(ListDivisors, SearchesWithTheWidestWidthTheProcessorHas) {
+    // An emulator's answers about the processor can be wrong in the very way that this test is
+    // to catch (qemu runs some vector instructions on a model without them): an emulated run
+    // is told what its processor model has.
+    if (emulated()) {
+        ASSERT_NE(std::getenv("TEILERMENGE_VECTOR_WIDTHS"), nullptr)
+            << "an emulated run must be told the vector widths of the processor it emulates "
+               "(TEILERMENGE_VECTOR_WIDTHS)";
+    }
     const std::vector<unsigned> expected = widths_the_processor_has();
     ASSERT_FALSE(expected.empty()) << "TEILERMENGE_VECTOR_WIDTHS names no width";
     EXPECT_EQ(usable_vector_widths(), expected);

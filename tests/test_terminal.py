@@ -265,6 +265,30 @@ class DialogOnTerminal(unittest.TestCase):
                          PROMPT + END)
         self.assertEqual(report, {"status": 0, "mode_restored": True, "left": ""})
 
+    def test_output_on_another_terminal_leaves_this_one_as_typed(self):
+        # As in `teilermenge > /dev/pts/3`, another terminal's window: the cursor after the
+        # farewell is there, and this terminal, the program's own, shows what was typed alone.
+        other, other_end = pty.openpty()
+        try:
+            term = Terminal(stdout_path=os.ttyname(other_end))
+            term.type(b"6\r0\r")
+            term.wait_for_key_mode()
+            term.type(b"x")
+            report = term.finish()
+            os.set_blocking(other, False)
+            shown = b""
+            while True:
+                try:
+                    shown += os.read(other, 4096)
+                except BlockingIOError:
+                    break
+        finally:
+            os.close(other)
+            os.close(other_end)
+        self.assertEqual(term.screen, b"6\r\n0\r\n")
+        self.assertTrue(shown.endswith(HEADING + b" 1 2 3 6\r\n" + PROMPT + END), shown)
+        self.assertEqual(report, {"status": 0, "mode_restored": True, "left": ""})
+
     def test_every_kind_of_key_ends_the_wait_whole(self):
         keys = {
             "letter": b"a", "digit": b"7", "Space": b" ", "Enter": b"\r", "Tab": b"\t",
