@@ -170,6 +170,23 @@ class InstallAndDebianPackage(unittest.TestCase):
             run("cmake", "--install", BUILD_DIR, "--prefix", prefix)
             installed_program_runs(self, prefix)
 
+    def assertDependsOnWhatTheProgramNeeds(self, depends, program):
+        """Each library package at a real version, and the C library at least at the newest
+        version node that the program needs of it (readelf -V): a package that installed beside
+        an older one would not start."""
+        versions = dict(re.findall(r"([\w.+-]+) \(>= ([^)]+)\)", depends))
+        self.assertEqual(sorted(versions), sorted(re.findall(r"([\w.+-]+) \(", depends)), depends)
+        for package, version in versions.items():
+            self.assertRegex(version, r"^[1-9]", f"{package} in {depends}")
+        needs = run("readelf", "-V", "--wide", program).stdout.decode()
+        nodes = re.findall(r"Name: GLIBC_([0-9.]+)", needs)
+        self.assertTrue(nodes, needs)
+        newest = max(nodes, key=lambda node: [int(part) for part in node.split(".")])
+        result = subprocess.run(["dpkg", "--compare-versions", versions["libc6"], "ge", newest],
+                                check=False)
+        self.assertEqual(result.returncode, 0, f"libc6 (>= {versions['libc6']}) where the "
+                                               f"program needs GLIBC_{newest}")
+
     def test_debian_package(self):
         with tempfile.TemporaryDirectory() as out:
             # Made as by a builder whose umask leaves files group-writable, as many systems'
@@ -194,6 +211,7 @@ class InstallAndDebianPackage(unittest.TestCase):
                 program = os.path.join(unpacked, "usr/bin/teilermenge")
                 self.assertEqual(fields["Architecture"], debian_architecture_of(program))
                 self.assertHardened(program)
+                self.assertDependsOnWhatTheProgramNeeds(fields["Depends"], program)
             lintian = subprocess.run(["lintian", "--no-cfg", package], capture_output=True,
                                      text=True, check=False)
             complaints = [line for line in lintian.stdout.splitlines()
