@@ -443,6 +443,13 @@ describe("for every user: keyboard, screen readers, reduced motion, phones, old 
         await page.keyboard.press("Tab");
         await wait_for_screen(page, screen_ends_with(`${ENDED}\n${start}${PROMPT.trimEnd()}`));
         assert.equal(await focused(), "interrupt");
+        // Only a Tab right after Escape leaves: with another key between them, Tab is a key of
+        // the dialog again.
+        await page.evaluate(() => document.querySelector(".xterm-helper-textarea").focus());
+        await page.keyboard.press("Escape");
+        await type(page, "7");
+        await page.keyboard.press("Tab");
+        assert.equal(await focused(), "xterm-helper-textarea");
         await close_page(opened);
     });
 
