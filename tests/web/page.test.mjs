@@ -3,7 +3,7 @@
 // another origin), offline use, installability, the program without SIMD, and a phone.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { appendFileSync, cpSync, mkdtempSync, rmSync } from "node:fs";
+import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -497,6 +497,18 @@ describe("for every user: keyboard, screen readers, reduced motion, phones, old 
         const bottom = await page.$eval("#terminal", (element) => element.getBoundingClientRect().bottom);
         assert.ok(bottom <= Math.round(phone.viewport.height / 2), `the terminal ends at ${bottom}`);
         assert.ok((await screen(page)).endsWith(PROMPT.trimEnd()), await screen(page));
+        // On an iPhone the keyboard shrinks the visual viewport alone, and the layout viewport
+        // stays as it was: the terminal follows the visual one.
+        await page.setViewport(phone.viewport);
+        await page.waitForFunction((count) => document.querySelectorAll(".xterm-rows > div").length >= count,
+                                   { timeout: 5000 }, before);
+        const third = Math.round(phone.viewport.height / 3);
+        await page.evaluate((height) => {
+            Object.defineProperty(window.visualViewport, "height", { configurable: true, get: () => height });
+            window.visualViewport.dispatchEvent(new Event("resize"));
+        }, third);
+        const above_keyboard = await page.$eval("#terminal", (element) => element.getBoundingClientRect().bottom);
+        assert.ok(above_keyboard <= third, `the terminal ends at ${above_keyboard}`);
         await close_page(opened);
     });
 
@@ -629,13 +641,16 @@ describe("the page as a web app", () => {
 
     test("a new version shows whole at the next visit, online and then offline", async (t) => {
         assert.ok(SOURCE_DIR, "SOURCE_DIR must name the sources, whose service worker template makes a second version");
-        // The second version differs in its style sheet, and so in its service worker.
+        // The second version differs in its style sheet alone, and so in its service worker
+        // and its cache's name, though it is rebuilt with the same version number.
         const mark = "/* the second version */";
+        const [, version] = readFileSync(join(SITE, "service-worker.js"), "utf8")
+            .match(/"teilermenge-(.+)-[0-9a-f]{16}"/);
         const second = mkdtempSync(join(tmpdir(), "teilermenge-site-"));
         t.after(() => rmSync(second, { recursive: true, force: true }));
         cpSync(SITE, second, { recursive: true });
         appendFileSync(join(second, "page.css"), `${mark}\n`);
-        execFileSync(CMAKE, [`-DSITE=${second}`, "-DVERSION=second",
+        execFileSync(CMAKE, [`-DSITE=${second}`, `-DVERSION=${version}`,
                              `-DTEMPLATE=${SOURCE_DIR}/web/service-worker.js.in`,
                              "-P", `${SOURCE_DIR}/web/make-service-worker.cmake`]);
         // A host that lets browsers keep its files unasked for ten minutes.
