@@ -2,8 +2,7 @@
 # list row; and from it what the tests check the build against: the search's vector widths on
 # the emulated processor (TEILERMENGE_EMULATED_VECTOR_WIDTHS), and the length of each vector
 # scan's inner loop (TEILERMENGE_SCAN_LOOP).
-string(REPLACE "+" "\\+" triplet_pattern "${gnu_type}")
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/targets.txt rows REGEX "^[a-z0-9]+ +${triplet_pattern} ")
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/targets.txt rows REGEX "^[a-z0-9]+ +${gnu_type} ")
 if(NOT rows)
   message(FATAL_ERROR "cmake/targets.txt has no row for ${gnu_type}")
 endif()

@@ -72,15 +72,29 @@ def shipped_program(path):
         with tarfile.open(fileobj=io.BytesIO(tar)) as archive:
             return archive.extractfile("./usr/bin/teilermenge").read()
     if path.endswith(".rpm"):
-        with tempfile.TemporaryDirectory() as scratch:
-            cpio = subprocess.run(["rpm2cpio", path], capture_output=True, check=True).stdout
-            subprocess.run(["cpio", "-idm", "--quiet", "./usr/bin/teilermenge"], input=cpio,
-                           cwd=scratch, check=True)
-            with open(os.path.join(scratch, "usr/bin/teilermenge"), "rb") as file:
-                return file.read()
+        cpio = subprocess.run(["rpm2cpio", path], capture_output=True, check=True).stdout
+        return subprocess.run(["cpio", "-i", "--quiet", "--to-stdout", "./usr/bin/teilermenge"],
+                              input=cpio, capture_output=True, check=True).stdout
     with zipfile.ZipFile(path) as archive:
         [name] = [name for name in archive.namelist() if name.endswith("/teilermenge.exe")]
         return archive.read(name)
+
+
+def shipped_site(path):
+    """Every file of the web site's ZIP, by its path inside the site's folder."""
+    with zipfile.ZipFile(path) as archive:
+        return {entry.split("/", 1)[1]: archive.read(entry) for entry in archive.namelist()
+                if not entry.endswith("/")}
+
+
+def tested_site(site):
+    """Every file of the tested build's site, by its path inside it."""
+    files = {}
+    for place, _, names in os.walk(site):
+        for name in names:
+            with open(os.path.join(place, name), "rb") as file:
+                files[os.path.relpath(os.path.join(place, name), site)] = file.read()
+    return files
 
 
 def programs_not_tested(folder, builds, version_number):
@@ -91,15 +105,7 @@ def programs_not_tested(folder, builds, version_number):
         for name in targets.release_files_of(row, version_number):
             path = os.path.join(folder, name)
             if name.endswith("-web.zip"):
-                site = os.path.join(tree, "site")
-                with zipfile.ZipFile(path) as archive:
-                    files = [entry for entry in archive.namelist() if not entry.endswith("/")]
-                    tested = sorted(os.path.relpath(os.path.join(place, file), site)
-                                    for place, _, names in os.walk(site) for file in names)
-                    shipped = sorted(entry.split("/", 1)[1] for entry in files)
-                    same = shipped == tested and all(
-                        archive.read(entry) == open(os.path.join(site, entry.split("/", 1)[1]),
-                                                    "rb").read() for entry in files)
+                same = shipped_site(path) == tested_site(os.path.join(tree, "site"))
             elif name.endswith(".msi"):
                 continue  # the installer's own test installs it and runs what it installed
             else:
