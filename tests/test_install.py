@@ -265,6 +265,14 @@ class InstallAndDebianPackage(unittest.TestCase):
             self.assertEqual(result.stdout, dialog(b" 1 2 3 6", farewell=END))
 
 
+def readme_line(start, end=""):
+    """The one line of the README that starts and ends so."""
+    with open(os.path.join(SOURCE_DIR, "README.md"), encoding="utf-8") as readme:
+        [line] = [line for line in readme.read().splitlines()
+                  if line.startswith(start) and line.endswith(end)]
+    return line
+
+
 def copy_of_the_sources(into):
     shutil.copytree(SOURCE_DIR, into,
                     ignore=shutil.ignore_patterns("build", ".git", "node_modules"))
@@ -339,9 +347,7 @@ class PackagerBuild(unittest.TestCase):
     def test_readme_line_for_cmake_without_presets(self):
         """The README's line that builds and starts the program without presets, run as it
         stands in a fresh copy of the sources."""
-        with open(os.path.join(SOURCE_DIR, "README.md"), encoding="utf-8") as readme:
-            [line] = [line for line in readme.read().splitlines()
-                      if line.startswith("cmake -S . -B build ")]
+        line = readme_line("cmake -S . -B build ")
         with tempfile.TemporaryDirectory() as scratch:
             sources = copy_of_the_sources(os.path.join(scratch, "sources"))
             result = run_without_terminal(b"6\n0\n", command=["sh", "-c", line], cwd=sources,
@@ -352,10 +358,7 @@ class PackagerBuild(unittest.TestCase):
     def test_readme_first_line_builds_despite_a_new_warning(self):
         """The README's line that builds and starts the program, where the compiler warns of
         something in the sources (as a newer compiler may): a warning, not a failed build."""
-        with open(os.path.join(SOURCE_DIR, "README.md"), encoding="utf-8") as readme:
-            [line] = [line for line in readme.read().splitlines()
-                      if line.startswith("cmake --preset release && ")
-                      and line.endswith("build/release/teilermenge")]
+        line = readme_line("cmake --preset release && ", "build/release/teilermenge")
         with tempfile.TemporaryDirectory() as scratch:
             sources = copy_of_the_sources(os.path.join(scratch, "sources"))
             warning = os.path.join(scratch, "new-warning.h")
@@ -367,6 +370,40 @@ class PackagerBuild(unittest.TestCase):
             self.assertEqual(result.returncode, 0, result.stderr)
             self.assertIn(b"a warning that a newer compiler may give", result.stderr)
             self.assertTrue(result.stdout.endswith(dialog(b" 1 2 3 6", farewell=END)))
+
+    def test_readme_first_line_first_without_a_compiler_then_with_one(self):
+        """As a newcomer runs it: the README's build-and-start line before the C++ compiler is
+        installed fails; the same line once it is there builds an optimized program."""
+        line = readme_line("cmake --preset release && ", "build/release/teilermenge")
+        with tempfile.TemporaryDirectory() as scratch:
+            sources = copy_of_the_sources(os.path.join(scratch, "sources"))
+            without = path_without_release_tools(os.path.join(scratch, "bin"),
+                                                 re.compile(r".*\+\+.*|CC|cl"))
+            result = subprocess.run(["sh", "-c", line], cwd=sources, capture_output=True,
+                                    env={**os.environ, "PATH": without}, check=False)
+            self.assertNotEqual(result.returncode, 0)
+            self.assertIn(b"CMAKE_CXX_COMPILER", result.stderr)
+            result = run_without_terminal(b"6\n0\n", command=["sh", "-c", line], cwd=sources,
+                                          timeout=600)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertTrue(result.stdout.endswith(dialog(b" 1 2 3 6", farewell=END)))
+            flags = [line for folder, _, names in os.walk(os.path.join(sources, "build"))
+                     if "flags.make" in names
+                     for line in open(os.path.join(folder, "flags.make"), encoding="utf-8")
+                     if line.startswith("CXX_FLAGS")]
+            self.assertTrue(flags)
+            for line in flags:
+                self.assertIn(" -O3 ", f" {line} ")
+
+    def test_release_build_without_optimization_stops(self):
+        with tempfile.TemporaryDirectory() as build:
+            result = subprocess.run(
+                ["cmake", "-S", SOURCE_DIR, "-B", build, "-DBUILD_TESTING=OFF",
+                 "-DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG"], capture_output=True, text=True,
+                check=False)
+            self.assertNotEqual(result.returncode, 0)
+            self.assertIn("The Release build has no optimization flag",
+                          " ".join(result.stderr.split()))
 
     def test_plain_ctest_without_the_release_tools(self):
         """A distribution's build with its tests, on a machine without lintian, dpkg-deb,
