@@ -30,7 +30,7 @@ namespace {
 // has no per-function target there. Everywhere else the baseline decides: SSE2 on x86-64, NEON
 // on ARM64, AltiVec on POWER, and on WebAssembly the build (-msimd128), since a module cannot
 // ask: the web page loads the one built with SIMD where the browser runs it. 32-bit MIPS and
-// RISC-V keep the scalar scan (see the README).
+// RISC-V keep the scalar scan (see doc/platforms.md).
 #if defined(SCAN_IN_VECTOR_LANES) && defined(__arm__) && !defined(__ARM_NEON) && defined(__linux__)
 #define LANES_128_TARGET gnu::target("fpu=neon")
 inline bool has_128_bit_vector_unit() {

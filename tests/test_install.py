@@ -56,7 +56,7 @@ def debian_architecture_of(program):
             (64, "big", 22): "s390x", (64, "little", 243): "riscv64"}[(bits, order, machine)]
 
 
-# The hardening that the README's table claims for each program: flags in the compile command
+# The hardening that doc/packaging.md's tables claim for each program: flags in the compile command
 # of every one of the program's sources; and the control-flow marks (GNU property notes) that
 # its objects carry, which the linked program loses, since Debian 12's C library start files
 # carry none.
@@ -98,7 +98,7 @@ def program_compile_commands(console_source, architecture=None):
 
 
 def assert_compiled_with_hardening(test, architecture, console_source):
-    """Every source of the program compiled with the flags that the README claims."""
+    """Every source of the program compiled with the flags that doc/packaging.md claims."""
     commands, wanted = program_compile_commands(console_source, architecture)
     test.assertEqual(sorted(commands), sorted(wanted))
     for source, (words, _) in commands.items():
@@ -131,7 +131,7 @@ def installed_program_runs(test, prefix):
 @unittest.skipUnless(PACKAGE == "DEB", "the Debian package and manual page are built on Linux")
 class InstallAndDebianPackage(unittest.TestCase):
     def assertHardened(self, program):
-        """What the README's hardening table says of the shipped program, each item as a tool
+        """What doc/packaging.md's hardening tables say of the shipped program, each item as a tool
         sees it. In the program: stack protector, PIE, read-only relocations and immediate
         binding (hardening-check). In the compile commands: those flags, checked buffer
         functions, stack clash probes and the control-flow flags. No call in the program has a
