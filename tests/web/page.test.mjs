@@ -1,6 +1,7 @@
-// The web page in headless Chromium, served on 127.0.0.1: the dialog on the page's terminal
-// with real key events, the program's end and a new run, the page's limits (nothing from or to
-// another origin), offline use, installability, the program without SIMD, and a phone.
+// The web page in one engine (ENGINE: Chromium, Firefox ESR or WebKitGTK), served on
+// 127.0.0.1: the dialog on the page's terminal with real key events, the program's end and a
+// new run, the page's limits (nothing from or to another origin), offline use, installability,
+// the program without SIMD, and a phone.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
