@@ -6,8 +6,8 @@
 import { FitAddon } from "./xterm/addon-fit.js";
 import { Terminal } from "./xterm/xterm.js";
 
-const ended_notice =
-    "\x1b[2m[Programm beendet. Eine Taste oder \u201eNeu starten\u201c startet es neu.]\x1b[0m";
+const ended_notice = "\x1b[2m[Programm beendet. Eine Taste au\u00dfer Esc oder " +
+    "\u201eNeu starten\u201c startet es neu.]\x1b[0m";
 const not_loaded_notice = "Das Programm lie\u00df sich nicht laden.";
 const no_webassembly_notice = "Dieser Browser kann das Programm nicht ausf\u00fchren: " +
     "ihm fehlt WebAssembly (auf iPhone und iPad etwa im Blockierungsmodus).";
@@ -28,12 +28,22 @@ function program_for_this_browser() {
     return WebAssembly.validate(simd_probe) ? "teilermenge" : "teilermenge-without-simd";
 }
 
+// What the terminal says to assistive technology, in the page's language.
+Terminal.strings.promptLabel = "Eingabe ins Terminal";
+Terminal.strings.tooMuchOutput =
+    "Zu viel Ausgabe zum Vorlesen; die Zeilen lassen sich einzeln lesen.";
+
+// The terminal's text as large as the page's, which follows the size the browser is set to.
+function font_size() {
+    return parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+}
+
 // A blinking cursor is motion, which the user may have asked the system to spare them.
 const reduced_motion = window.matchMedia("(prefers-reduced-motion: reduce)");
 const terminal = new Terminal({
     convertEol: true,
     cursorBlink: !reduced_motion.matches,
-    fontSize: 16,
+    fontSize: font_size(),
     scrollback: 10000,
     // The screen's text as a live region too, for screen readers.
     screenReaderMode: true,
@@ -55,9 +65,111 @@ function fit_to_viewport() {
         document.documentElement.style.setProperty(
             "--viewport-height", `${viewport.height * viewport.scale}px`);
     }
+    if (terminal.options.fontSize !== font_size()) {
+        terminal.options.fontSize = font_size();
+    }
     fit.fit();
     terminal.scrollToBottom();
 }
+
+// The terminal breaks its rows between words, as a reader expects, and not inside a number: a
+// word that would not fit on the row begins the next, the rest of the row left blank. It is
+// still one line, which the terminal marks as wrapped. Everything shown is kept, and shown
+// again, broken anew, when the terminal's width changes, as when a phone turns.
+let transcript = "";
+let column = 0; // of the next character; terminal.cols once the row is full
+let word = ""; // the characters of the word that ends at the cursor
+function show(text) {
+    transcript += text;
+    terminal.write(broken(text));
+}
+
+function broken(text) {
+    const columns = terminal.cols;
+    let out = "";
+    for (let i = 0; i < text.length;) {
+        const rest = text.slice(i);
+        const sequence = /^\x1b\[[0-9;]*[A-Za-z]/.exec(rest)?.[0];
+        if (sequence) {
+            out += sequence;
+            i += sequence.length;
+        } else if (rest.startsWith("\b \b")) {
+            // The echo's erase, which the terminal does within the row, as here.
+            column = Math.max(Math.min(column, columns - 1) - 1, 0);
+            word = Array.from(word).slice(0, -1).join("");
+            out += "\b \b";
+            i += 3;
+        } else {
+            const character = String.fromCodePoint(rest.codePointAt(0));
+            i += character.length;
+            if (character === "\n" || character === "\r") {
+                column = 0;
+                word = "";
+            } else if (character === " ") {
+                column = column >= columns ? 1 : column + 1;
+                word = "";
+            } else if (column < columns) {
+                column += 1;
+                word += character;
+            } else {
+                const length = Array.from(word).length;
+                if (length > 0 && length < columns) {
+                    // Back to where the word began, blank to the row's end, and the word again,
+                    // which the terminal then wraps to the next row.
+                    const start = columns - length;
+                    out += `\x1b[${start + 1}G\x1b[K${" ".repeat(length)}${word}`;
+                }
+                column = length < columns ? length + 1 : 1;
+                word = length < columns ? word + character : character;
+            }
+            out += character;
+        }
+    }
+    return out;
+}
+
+let shown_columns = 0;
+terminal.onResize(({ cols }) => {
+    if (cols !== shown_columns) {
+        shown_columns = cols;
+        column = 0;
+        word = "";
+        // The reset in line with what is still to be shown, so that none of it comes after.
+        terminal.write(`\x1bc${broken(transcript)}`);
+    }
+});
+
+// A copy gives the text as written: the rows that the page broke joined again, the blanks that
+// filled a row's end taken back to the one that was written. The terminal's own copy keeps
+// them.
+function selection_as_written() {
+    const range = terminal.getSelectionPosition();
+    const buffer = terminal.buffer.active;
+    let text = "";
+    for (let y = range.start.y; y <= range.end.y; y++) {
+        const row = buffer.getLine(y);
+        const from = y === range.start.y ? range.start.x : 0;
+        const to = y === range.end.y ? range.end.x : terminal.cols;
+        const part = row ? row.translateToString(true, from, to) : "";
+        if (y === range.end.y) {
+            text += part;
+        } else if (buffer.getLine(y + 1)?.isWrapped) {
+            text += part.replace(/ +$/, "") + (part.endsWith(" ") ? " " : "");
+        } else {
+            text += `${part}\n`;
+        }
+    }
+    return text;
+}
+
+// Instead of the terminal's own, which its element would hear.
+terminal_element.addEventListener("copy", (event) => {
+    if (terminal.hasSelection()) {
+        event.clipboardData.setData("text/plain", selection_as_written());
+        event.preventDefault();
+        event.stopPropagation();
+    }
+}, { capture: true });
 fit_to_viewport();
 window.visualViewport?.addEventListener("resize", fit_to_viewport);
 window.addEventListener("resize", fit_to_viewport);
@@ -79,6 +191,7 @@ const interrupt_button = document.getElementById("interrupt");
 const restart_button = document.getElementById("restart");
 const loading_notice = document.getElementById("loading");
 const encoder = new TextEncoder();
+const decoder = new TextDecoder();
 const program = program_for_this_browser();
 
 let worker = null;
@@ -129,7 +242,7 @@ function loaded() {
 function from_program(message) {
     loaded();
     if (message.output) {
-        terminal.write(message.output);
+        show(decoder.decode(message.output, { stream: true }));
     } else if (message.wants === "input") {
         program_wants_input = true;
         hand_over_a_line();
@@ -138,7 +251,7 @@ function from_program(message) {
     } else if ("exit" in message) {
         end();
     } else if (message.failed) {
-        terminal.write(`\r\n${not_loaded_notice}\r\n`);
+        show(`\r\n${not_loaded_notice}\r\n`);
         end();
     }
 }
@@ -174,17 +287,14 @@ function end() {
     state = "ended";
     interrupt_button.hidden = true;
     restart_button.hidden = false;
-    // The notice on a line of its own, once the terminal has shown all that came before.
-    terminal.write("", () => {
-        const line_end = terminal.buffer.active.cursorX === 0 ? "" : "\r\n";
-        terminal.write(line_end + ended_notice + "\r\n");
-    });
+    // The notice on a line of its own.
+    show((column === 0 ? "" : "\r\n") + ended_notice + "\r\n");
 }
 
 function erase_last_character() {
     if (line !== "") {
         line = Array.from(line).slice(0, -1).join("");
-        terminal.write("\b \b");
+        show("\b \b");
     }
 }
 
@@ -193,7 +303,7 @@ function edit_line(character) {
     switch (character) {
     case "\r":
     case "\n":
-        terminal.write("\r\n");
+        show("\r\n");
         lines.push(encoder.encode(line + "\n"));
         line = "";
         hand_over_a_line();
@@ -213,13 +323,13 @@ function edit_line(character) {
         hand_over_a_line();
         return true;
     case "\x03":
-        terminal.write("^C");
+        show("^C");
         end();
         return false;
     default:
         if (character >= " " || character === "\t") {
             line += character;
-            terminal.write(character === "\t" ? " " : character);
+            show(character === "\t" ? " " : character);
         }
         return true;
     }
@@ -227,7 +337,10 @@ function edit_line(character) {
 
 function type(data) {
     if (state === "ended") {
-        start();
+        // Escape is the way out of the terminal to the buttons, "Neu starten" among them.
+        if (data !== "\x1b") {
+            start();
+        }
     } else if (state === "key") {
         take_key();
     } else if (state === "running" && !data.startsWith("\x1b")) {

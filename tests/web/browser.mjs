@@ -11,7 +11,7 @@ export const RANGE = "Groesste Zahl ist 4.2 Milliarden, Abbruch mit 0 oder Strg-
 export const PROMPT = "Zahl: ";
 export const BAD_INPUT = "Falsche Eingabe! Druecken Sie eine beliebige Taste.";
 export const END = "Programm beendet! Druecken Sie eine beliebige Taste.";
-export const ENDED = "[Programm beendet. Eine Taste oder \u201eNeu starten\u201c startet es neu.]";
+export const ENDED = "[Programm beendet. Eine Taste au\u00dfer Esc oder \u201eNeu starten\u201c startet es neu.]";
 
 export const ENGINE = process.env.ENGINE || "chromium";
 if (!["chromium", "firefox", "webkit"].includes(ENGINE)) {

@@ -94,7 +94,8 @@ const WITHOUT_SIMD = "WebAssembly.validate = () => false;\n";
 // page that must be installable opens in the browser's own profile, with a host (an origin) of
 // its own. WebKit's driver emulates no phone: its window takes the phone's size.
 async function open_page({ without_simd = false, device = null, at = host, installable = false,
-                           media = [], until_prompt = true, before_page = "", in_browser = browser } = {}) {
+                           media = [], until_prompt = true, before_page = "", in_browser = browser,
+                           viewport = { width: 800, height: 480 } } = {}) {
     const script = (without_simd ? WITHOUT_SIMD : "") + before_page;
     let own_host = null;
     if (script) {
@@ -106,7 +107,7 @@ async function open_page({ without_simd = false, device = null, at = host, insta
     if (device && !WEBKIT) {
         await page.emulate(device);
     } else {
-        await page.setViewport(device ? device.viewport : { width: 800, height: 480 });
+        await page.setViewport(device ? device.viewport : viewport);
     }
     if (media.length > 0) {
         await page.emulateMediaFeatures(media);
@@ -416,7 +417,85 @@ function characters_before_line_breaks(page, selector) {
     });
 }
 
+// The focused element's ring: its outline's style and width.
+function focus_ring(page) {
+    return page.evaluate(() => {
+        const style = getComputedStyle(document.activeElement);
+        return [style.outlineStyle, style.outlineWidth];
+    });
+}
+
+// Whether every word and number of a dialog stays whole on the terminal's rows: the words of
+// the rows, in turn, are the dialog's own, and so are those of the rows read by assistive
+// technology.
+async function assert_whole_words(page, dialog, width) {
+    const words = (text) => text.split(/\s+/).filter((word) => word !== "");
+    const shown = await screen(page);
+    assert.deepEqual(words(shown), words(dialog), `${width} pixels:\n${shown}`);
+    const last = words(dialog).slice(-3).join(" ");
+    await page.waitForFunction((text) => Array.from(
+        document.querySelectorAll(".xterm-accessibility-tree > div"), (row) => row.textContent)
+        .join(" ").replace(/\s+/g, " ").includes(text), { timeout: 10000 }, last);
+    const read = await page.$$eval(".xterm-accessibility-tree > div", (rows) => rows.map((row) => row.textContent));
+    const joined = words(read.join("\n")).join(" ");
+    assert.ok(` ${words(dialog).join(" ")} `.includes(` ${joined} `), `${width} pixels, read:\n${read.join("\n")}`);
+}
+
+// The text of every row from the first to the last that shows something, selected by the
+// mouse, and what a copy of it gives.
+async function copy_of_the_screen(page) {
+    const [from, to] = await page.$$eval(".xterm-rows > div", (rows) => {
+        const shown = rows.filter((row) => row.textContent.trim() !== "");
+        const first = shown[0].getBoundingClientRect();
+        const last = shown[shown.length - 1].getBoundingClientRect();
+        const right = document.querySelector(".xterm-screen").getBoundingClientRect().right;
+        return [[first.left + 1, first.top + first.height / 2], [right - 1, last.top + last.height / 2]];
+    });
+    await page.mouse.move(...from);
+    await page.mouse.down();
+    await page.mouse.move(...to, { steps: 5 });
+    await page.mouse.up();
+    // The copy event as the browser sends it, with a stand-in for the clipboard: Firefox lets
+    // no page's script write into a clipboard of its own making.
+    return page.evaluate(() => {
+        let copied = null;
+        const event = new Event("copy", { bubbles: true, cancelable: true });
+        Object.defineProperty(event, "clipboardData", {
+            value: { setData: (type, text) => { copied = type === "text/plain" ? text : copied; } },
+        });
+        document.querySelector(".xterm-helper-textarea").dispatchEvent(event);
+        return copied;
+    });
+}
+
 describe("for every user: keyboard, screen readers, reduced motion, phones, old browsers", () => {
+    // WebKit's narrowest window is wider than a phone; its driver here moves no mouse.
+    test("every word and number whole on narrow rows and after a turn; a copy as written", async () => {
+        const divisors_of_360 = Array.from({ length: 360 }, (_, i) => i + 1).filter((d) => 360 % d === 0);
+        const dialog = `${start}${PROMPT}360\nTeilermenge: ${divisors_of_360.join(" ")}\n` +
+            `${PROMPT}4294967295\nTeilermenge:${LARGEST_DIVISORS}\n${PROMPT}`;
+        const widths = WEBKIT ? [NARROWEST] : [320, 360];
+        const opened = await open_page({ viewport: { width: widths[0], height: 640 } });
+        const { page } = opened;
+        await type(page, "360\r");
+        await wait_for_screen(page, (s) => prompts(s) === 2);
+        await type(page, "4294967295\r");
+        await wait_for_screen(page, (s) => prompts(s) === 3);
+        for (const width of widths) {
+            await page.setViewport({ width, height: 640 });
+            await wait_for_screen(page, (s) => s.split("\n").every((row) => row.length <= Math.ceil(width / 8)));
+            await assert_whole_words(page, dialog, width);
+            if (!WEBKIT) {
+                assert.equal(await copy_of_the_screen(page), dialog);
+            }
+        }
+        // The phone turns: wider rows, broken anew.
+        await page.setViewport({ width: 800, height: 480 });
+        await wait_for_screen(page, (s) => s.startsWith(start));
+        await assert_whole_words(page, dialog, 800);
+        await close_page(opened);
+    });
+
     test("Tab is a key of the dialog; Escape, then Tab, reaches the buttons", async () => {
         const opened = await open_page();
         const { page } = opened;
@@ -434,16 +513,21 @@ describe("for every user: keyboard, screen readers, reduced motion, phones, old 
         await page.keyboard.press("Escape");
         await page.keyboard.press("Tab");
         assert.equal(await focused(), "interrupt");
+        assert.deepEqual(await focus_ring(page), ["solid", "2px"]);
         // A button pressed by keyboard gives the keys back to the terminal.
         await page.keyboard.press("Enter");
         await wait_for_screen(page, screen_ends_with(`${PROMPT}1 2^C\n${ENDED}`));
         assert.equal(await focused(), "xterm-helper-textarea");
-        // Escape is a key there, which starts the program anew, as any key does; Tab then
-        // reaches the button that the new run shows.
+        // Once the program has ended, Escape starts nothing, as the notice says: Escape, then
+        // Tab, reaches "Neu starten", and Enter there starts the program anew.
         await page.keyboard.press("Escape");
         await page.keyboard.press("Tab");
+        assert.equal(await focused(), "restart");
+        assert.deepEqual(await focus_ring(page), ["solid", "2px"]);
+        assert.ok((await screen(page)).endsWith(ENDED), await screen(page));
+        await page.keyboard.press("Enter");
         await wait_for_screen(page, screen_ends_with(`${ENDED}\n${start}${PROMPT.trimEnd()}`));
-        assert.equal(await focused(), "interrupt");
+        assert.equal(await focused(), "xterm-helper-textarea");
         // Only a Tab right after Escape leaves: with another key between them, Tab is a key of
         // the dialog again.
         await page.evaluate(() => document.querySelector(".xterm-helper-textarea").focus());
@@ -747,6 +831,18 @@ describe("the page as a web app", () => {
         await context.close();
     });
 
+    test("no file of the site names a file the site lacks, as a source map", () => {
+        const lacking = [];
+        for (const name of ["page.js", "worker.js", "xterm/xterm.js", "xterm/addon-fit.js", "page.css",
+                            "xterm/xterm.css", "teilermenge.js", "teilermenge-without-simd.js"]) {
+            const text = readFileSync(join(SITE, name), "utf8");
+            for (const [, map] of text.matchAll(/sourceMappingURL=(\S+)/g)) {
+                lacking.push(`${name}: ${map}`);
+            }
+        }
+        assert.deepEqual(lacking, []);
+    });
+
     test("every icon the manifest names is there, at the size it states", async () => {
         const opened = await open_page();
         const icons = await opened.page.evaluate(async () => {
@@ -772,6 +868,54 @@ describe("the page as a web app", () => {
             assert.equal(icon.status, 200, icon.src);
             assert.equal(icon.size, icon.stated, icon.src);
         }
+        await close_page(opened);
+    });
+
+    test("everything said to assistive technology is German", async () => {
+        const opened = await open_page();
+        const { page } = opened;
+        // Thirty answers at once: more than a screen reader is given to read out.
+        await type(page, `${"1 ".repeat(30)}\r`);
+        await wait_for_screen(page, screen_ends_with(`Teilermenge: 1\n${PROMPT.trimEnd()}`));
+        await page.waitForFunction(
+            () => document.querySelector(".live-region")?.textContent.split("Teilermenge").length > 20,
+            { timeout: 5000 });
+        const said = await page.evaluate(() => {
+            const names = ["aria-label", "aria-description", "aria-roledescription", "aria-placeholder",
+                           "aria-valuetext", "title", "alt", "placeholder"];
+            const values = [...document.querySelectorAll("[aria-live]")].map((region) => region.textContent);
+            for (const element of document.querySelectorAll("*")) {
+                values.push(...names.map((name) => element.getAttribute(name)).filter((value) => value));
+            }
+            return values;
+        });
+        if (CHROMIUM) {
+            const tree = await page.accessibility.snapshot({ interestingOnly: false });
+            const collect = (node) => [node.name, node.description, node.roledescription,
+                                       ...(node.children || []).flatMap(collect)];
+            said.push(...collect(tree).filter((text) => text));
+        }
+        const english = /\b(the|to|of|and|too|much|input|output|announce|navigate|rows?|manually|read|button|loading)\b/i;
+        assert.deepEqual(said.filter((text) => english.test(text)), []);
+        await close_page(opened);
+    });
+
+    test("every size follows the browser's text size; labels stay whole on 320 pixels", async () => {
+        // The browser's text size is the root element's: here half as large again as usual.
+        const opened = await open_page({
+            before_page: "document.documentElement.style.fontSize = \"24px\";\n",
+            viewport: { width: WEBKIT ? NARROWEST : 320, height: 640 },
+        });
+        const { page } = opened;
+        const sizes = await page.evaluate(() => Object.fromEntries(
+            ["#keys", "#interrupt", ".xterm-rows", ".xterm-helper-textarea"].map(
+                (selector) => [selector, getComputedStyle(document.querySelector(selector)).fontSize])));
+        assert.deepEqual(sizes, { "#keys": "21px", "#interrupt": "24px", ".xterm-rows": "24px",
+                                  ".xterm-helper-textarea": "24px" });
+        assert.deepEqual(await characters_before_line_breaks(page, "#interrupt"), []);
+        await control(page, "c");
+        await page.waitForSelector("#restart:not([hidden])", { timeout: 5000 });
+        assert.deepEqual(await characters_before_line_breaks(page, "#restart"), []);
         await close_page(opened);
     });
 
