@@ -56,6 +56,19 @@ const fit = new FitAddon();
 terminal.loadAddon(fit);
 terminal.open(terminal_element);
 
+// Rows that show nothing are left out of what assistive technology reads, so that a screen
+// reader going through the terminal's rows meets text only.
+const accessible_rows = terminal_element.querySelector(".xterm-accessibility-tree");
+new MutationObserver(() => {
+    for (const row of accessible_rows.children) {
+        if (row.textContent.trim() === "") {
+            row.setAttribute("aria-hidden", "true");
+        } else {
+            row.removeAttribute("aria-hidden");
+        }
+    }
+}).observe(accessible_rows, { childList: true, characterData: true, subtree: true });
+
 // The page takes the height of the visual viewport, which on a phone ends where the on-screen
 // keyboard begins, so that the prompt stays in sight; times its scale, which pinch-zoom changes
 // and the keyboard does not.

@@ -930,6 +930,17 @@ describe("the page as a web app", () => {
             { timeout: 10000 });
         const tree = await page.$eval(".xterm-accessibility-tree", (node) => node.textContent);
         assert.ok(tree.includes(INTRO), tree);
+        // The rows read are those with text; the blank ones below them are left out.
+        const rows = await page.$$eval(".xterm-accessibility-tree > div",
+                                       (divs) => divs.map((div) => [div.textContent.trim(), div.getAttribute("aria-hidden")]));
+        assert.deepEqual(rows.filter(([text, hidden]) => (text === "") !== (hidden === "true")), []);
+        if (CHROMIUM) {
+            const snapshot = await page.accessibility.snapshot({ interestingOnly: false });
+            const items = (node) => [...(node.role === "listitem" ? [node] : []), ...(node.children || []).flatMap(items)];
+            const text = (node) => [node.role === "StaticText" ? node.name : "", ...(node.children || []).map(text)].join("");
+            assert.deepEqual(items(snapshot).map((item) => text(item).trim()),
+                             [INTRO, RANGE, "Zahl: 6", "Teilermenge: 1 2 3 6", "Zahl:"]);
+        }
         await close_page(opened);
     });
 
