@@ -25,8 +25,9 @@ const types = {
 // by default to ask again each time; "max-age=600" lets them keep a file for ten minutes
 // unasked, as many hosts do. before_page is a script put before page.js, to run before the
 // page's own in every engine. deploy() puts another version of the site in the
-// root's place.
-export async function serve(site, { missing = [], slow = {}, cache_control = "no-cache", before_page = "" } = {}) {
+// root's place. port 0 takes any free one.
+export async function serve(site, { missing = [], slow = {}, cache_control = "no-cache", before_page = "",
+                                    port = 0 } = {}) {
     const served = [];
     let root = site;
     const server = createServer(async (request, response) => {
@@ -65,7 +66,10 @@ export async function serve(site, { missing = [], slow = {}, cache_control = "no
         response.writeHead(200, headers).end(body);
         served.push({ path, status: 200, bytes: body.length, asked });
     });
-    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    await new Promise((resolve, reject) => {
+        server.once("error", reject);
+        server.listen(port, "127.0.0.1", resolve);
+    });
     return {
         origin: `http://127.0.0.1:${server.address().port}`,
         served,
