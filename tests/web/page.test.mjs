@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
+import { createRequire } from "node:module";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { KnownDevices } from "puppeteer-core";
@@ -868,6 +869,29 @@ describe("the page as a web app", () => {
             assert.equal(icon.status, 200, icon.src);
             assert.equal(icon.size, icon.stated, icon.src);
         }
+        await close_page(opened);
+    });
+
+    // axe-core judges the page by WCAG 2.1 A and AA and good practice, evaluated in the page
+    // by the driver (the page's own policy lets no other script in); the WebKit driver here
+    // runs functions only, not a library's source.
+    test("axe finds nothing to mend: first prompt, after a dialog, after the end", { skip: WEBKIT }, async () => {
+        const axe = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+        const opened = await open_page();
+        const { page } = opened;
+        await page.evaluate(axe);
+        const violations = () => page.evaluate(async () => {
+            const tags = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"];
+            const found = await window.axe.run(document, { runOnly: { type: "tag", values: tags } });
+            return found.violations.map((violation) => `${violation.id}: ${violation.nodes.length}`);
+        });
+        assert.deepEqual(await violations(), []);
+        await type(page, "6\r");
+        await wait_for_screen(page, screen_ends_with(`Teilermenge: 1 2 3 6\n${PROMPT.trimEnd()}`));
+        assert.deepEqual(await violations(), []);
+        await control(page, "c");
+        await wait_for_screen(page, screen_ends_with(ENDED));
+        assert.deepEqual(await violations(), []);
         await close_page(opened);
     });
 
