@@ -54,20 +54,21 @@ reduced_motion.addEventListener("change", () => {
 const terminal_element = document.getElementById("terminal");
 const fit = new FitAddon();
 terminal.loadAddon(fit);
-terminal.open(terminal_element);
 
 // Rows that show nothing are left out of what assistive technology reads, so that a screen
 // reader going through the terminal's rows meets text only.
-const accessible_rows = terminal_element.querySelector(".xterm-accessibility-tree");
-new MutationObserver(() => {
-    for (const row of accessible_rows.children) {
-        if (row.textContent.trim() === "") {
-            row.setAttribute("aria-hidden", "true");
-        } else {
-            row.removeAttribute("aria-hidden");
+function leave_out_blank_rows() {
+    const accessible_rows = terminal_element.querySelector(".xterm-accessibility-tree");
+    new MutationObserver(() => {
+        for (const row of accessible_rows.children) {
+            if (row.textContent.trim() === "") {
+                row.setAttribute("aria-hidden", "true");
+            } else {
+                row.removeAttribute("aria-hidden");
+            }
         }
-    }
-}).observe(accessible_rows, { childList: true, characterData: true, subtree: true });
+    }).observe(accessible_rows, { childList: true, characterData: true, subtree: true });
+}
 
 // The page takes the height of the visual viewport, which on a phone ends where the on-screen
 // keyboard begins, so that the prompt stays in sight; times its scale, which pinch-zoom changes
@@ -183,9 +184,6 @@ terminal_element.addEventListener("copy", (event) => {
         event.stopPropagation();
     }
 }, { capture: true });
-fit_to_viewport();
-window.visualViewport?.addEventListener("resize", fit_to_viewport);
-window.addEventListener("resize", fit_to_viewport);
 
 // Tab is a key of the dialog, as on a terminal. Escape, then Tab (or Shift-Tab) leaves the
 // terminal for the page's buttons, as the page says beside them: the key is left to the browser.
@@ -198,7 +196,6 @@ terminal.attachCustomKeyEventHandler((event) => {
     escape_pressed = event.key === "Escape";
     return !leaves;
 });
-terminal.textarea.setAttribute("aria-describedby", "keys");
 
 const interrupt_button = document.getElementById("interrupt");
 const restart_button = document.getElementById("restart");
@@ -403,10 +400,18 @@ function without_program() {
     notice.hidden = false;
 }
 
+// The program starts loading first; the terminal opens and takes its width meanwhile, and what
+// the program writes waits in it until it is shown.
 if (program === null) {
     without_program();
 } else {
     start();
+    terminal.open(terminal_element);
+    terminal.textarea.setAttribute("aria-describedby", "keys");
+    leave_out_blank_rows();
+    fit_to_viewport();
+    window.visualViewport?.addEventListener("resize", fit_to_viewport);
+    window.addEventListener("resize", fit_to_viewport);
     keep_for_offline_use();
     terminal.focus();
 }
