@@ -427,19 +427,25 @@ function focus_ring(page) {
 }
 
 // Whether every word and number of a dialog stays whole on the terminal's rows: the words of
-// the rows, in turn, are the dialog's own, and so are those of the rows read by assistive
-// technology.
+// the rows, in turn, are the dialog's own, and the rows read by assistive technology are the
+// screen's. Once the page has shown them, which after a change of width may take a moment.
 async function assert_whole_words(page, dialog, width) {
     const words = (text) => text.split(/\s+/).filter((word) => word !== "");
-    const shown = await screen(page);
-    assert.deepEqual(words(shown), words(dialog), `${width} pixels:\n${shown}`);
-    const last = words(dialog).slice(-3).join(" ");
-    await page.waitForFunction((text) => Array.from(
-        document.querySelectorAll(".xterm-accessibility-tree > div"), (row) => row.textContent)
-        .join(" ").replace(/\s+/g, " ").includes(text), { timeout: 10000 }, last);
-    const read = await page.$$eval(".xterm-accessibility-tree > div", (rows) => rows.map((row) => row.textContent));
-    const joined = words(read.join("\n")).join(" ");
-    assert.ok(` ${words(dialog).join(" ")} `.includes(` ${joined} `), `${width} pixels, read:\n${read.join("\n")}`);
+    const rows = () => page.evaluate(() => [".xterm-rows > div", ".xterm-accessibility-tree > div"].map(
+        (selector) => Array.from(document.querySelectorAll(selector),
+                                 (row) => row.textContent.replace(/\u00a0/g, " ").trimEnd())
+            .filter((row) => row !== "")));
+    const whole = ([shown, read]) => words(shown.join("\n")).join(" ") === words(dialog).join(" ") &&
+        read.join("\n") === shown.join("\n");
+    const deadline = Date.now() + 10000;
+    let seen = await rows();
+    while (!whole(seen) && Date.now() < deadline) {
+        await new Promise((resolve) => { setTimeout(resolve, 100); });
+        seen = await rows();
+    }
+    const [shown, read] = seen;
+    assert.deepEqual(words(shown.join("\n")), words(dialog), `${width} pixels:\n${shown.join("\n")}`);
+    assert.equal(read.join("\n"), shown.join("\n"), `${width} pixels, read`);
 }
 
 // The text of every row from the first to the last that shows something, selected by the
@@ -482,17 +488,25 @@ describe("for every user: keyboard, screen readers, reduced motion, phones, old 
         await wait_for_screen(page, (s) => prompts(s) === 2);
         await type(page, "4294967295\r");
         await wait_for_screen(page, (s) => prompts(s) === 3);
+        // The terminal's width, once it has taken a new one.
+        const screen_width = () => page.$eval(".xterm-screen", (element) => element.getBoundingClientRect().width);
+        const resize = async (viewport) => {
+            const before = await screen_width();
+            await page.setViewport(viewport);
+            await page.waitForFunction((was) => document.querySelector(".xterm-screen").getBoundingClientRect().width !== was,
+                                       { timeout: 5000 }, before);
+        };
         for (const width of widths) {
-            await page.setViewport({ width, height: 640 });
-            await wait_for_screen(page, (s) => s.split("\n").every((row) => row.length <= Math.ceil(width / 8)));
+            if (width !== widths[0]) {
+                await resize({ width, height: 640 });
+            }
             await assert_whole_words(page, dialog, width);
             if (!WEBKIT) {
                 assert.equal(await copy_of_the_screen(page), dialog);
             }
         }
         // The phone turns: wider rows, broken anew.
-        await page.setViewport({ width: 800, height: 480 });
-        await wait_for_screen(page, (s) => s.startsWith(start));
+        await resize({ width: 800, height: 480 });
         await assert_whole_words(page, dialog, 800);
         await close_page(opened);
     });
