@@ -93,6 +93,7 @@ function fit_to_viewport() {
 let transcript = "";
 let column = 0; // of the next character; terminal.cols once the row is full
 let word = ""; // the characters of the word that ends at the cursor
+let space_held = false; // a blank that fell on a full row's end: the break stands for it
 function show(text) {
     transcript += text;
     terminal.write(broken(text));
@@ -107,37 +108,54 @@ function broken(text) {
         if (sequence) {
             out += sequence;
             i += sequence.length;
-        } else if (rest.startsWith("\b \b")) {
-            // The echo's erase, which the terminal does within the row, as here.
-            column = Math.max(Math.min(column, columns - 1) - 1, 0);
-            word = Array.from(word).slice(0, -1).join("");
-            out += "\b \b";
-            i += 3;
-        } else {
-            const character = String.fromCodePoint(rest.codePointAt(0));
-            i += character.length;
-            if (character === "\n" || character === "\r") {
-                column = 0;
-                word = "";
-            } else if (character === " ") {
-                column = column >= columns ? 1 : column + 1;
-                word = "";
-            } else if (column < columns) {
-                column += 1;
-                word += character;
-            } else {
-                const length = Array.from(word).length;
-                if (length > 0 && length < columns) {
-                    // Back to where the word began, blank to the row's end, and the word again,
-                    // which the terminal then wraps to the next row.
-                    const start = columns - length;
-                    out += `\x1b[${start + 1}G\x1b[K${" ".repeat(length)}${word}`;
-                }
-                column = length < columns ? length + 1 : 1;
-                word = length < columns ? word + character : character;
-            }
-            out += character;
+            continue;
         }
+        if (rest.startsWith("\b \b")) {
+            // The echo's erase, which the terminal does within the row, as here; a blank
+            // held at the row's end was never shown.
+            if (!space_held) {
+                column = Math.max(Math.min(column, columns - 1) - 1, 0);
+                word = Array.from(word).slice(0, -1).join("");
+                out += "\b \b";
+            }
+            space_held = false;
+            i += 3;
+            continue;
+        }
+        const character = String.fromCodePoint(rest.codePointAt(0));
+        i += character.length;
+        if (character === "\n" || character === "\r") {
+            column = 0;
+            word = "";
+            space_held = false;
+        } else if (character === " " && column >= columns && !space_held) {
+            // Not shown at the next row's start: the next word begins there.
+            space_held = true;
+            word = "";
+            continue;
+        } else if (character === " ") {
+            column = column >= columns ? 1 : column + 1;
+            word = "";
+            space_held = false;
+        } else if (column < columns) {
+            column += 1;
+            word += character;
+        } else if (space_held) {
+            column = 1;
+            word = character;
+            space_held = false;
+        } else {
+            const length = Array.from(word).length;
+            if (length > 0 && length < columns) {
+                // Back to where the word began, blank to the row's end, and the word again,
+                // which the terminal then wraps to the next row.
+                const start = columns - length;
+                out += `\x1b[${start + 1}G\x1b[K${" ".repeat(length)}${word}`;
+            }
+            column = length < columns ? length + 1 : 1;
+            word = length < columns ? word + character : character;
+        }
+        out += character;
     }
     return out;
 }
@@ -148,14 +166,15 @@ terminal.onResize(({ cols }) => {
         shown_columns = cols;
         column = 0;
         word = "";
+        space_held = false;
         // The reset in line with what is still to be shown, so that none of it comes after.
         terminal.write(`\x1bc${broken(transcript)}`);
     }
 });
 
-// A copy gives the text as written: the rows that the page broke joined again, the blanks that
-// filled a row's end taken back to the one that was written. The terminal's own copy keeps
-// them.
+// A copy gives the text as written: the rows that the page broke joined again by the one blank
+// that was written there, the blanks that filled a row's end left out. The terminal's own copy
+// keeps those and loses that.
 function selection_as_written() {
     const range = terminal.getSelectionPosition();
     const buffer = terminal.buffer.active;
@@ -168,7 +187,9 @@ function selection_as_written() {
         if (y === range.end.y) {
             text += part;
         } else if (buffer.getLine(y + 1)?.isWrapped) {
-            text += part.replace(/ +$/, "") + (part.endsWith(" ") ? " " : "");
+            // One blank at the break, unless a word longer than the row goes on there.
+            const one_word = !(row?.translateToString(false) ?? " ").includes(" ");
+            text += part.replace(/ +$/, "") + (one_word && !part.endsWith(" ") ? "" : " ");
         } else {
             text += `${part}\n`;
         }

@@ -445,6 +445,7 @@ async function assert_whole_words(page, dialog, width) {
     }
     const [shown, read] = seen;
     assert.deepEqual(words(shown.join("\n")), words(dialog), `${width} pixels:\n${shown.join("\n")}`);
+    assert.deepEqual(shown.filter((row) => row.startsWith(" ")), [], `${width} pixels: rows begin with a word`);
     assert.equal(read.join("\n"), shown.join("\n"), `${width} pixels, read`);
 }
 
@@ -508,6 +509,26 @@ describe("for every user: keyboard, screen readers, reduced motion, phones, old 
         // The phone turns: wider rows, broken anew.
         await resize({ width: 800, height: 480 });
         await assert_whole_words(page, dialog, 800);
+        await close_page(opened);
+    });
+
+    test("a line typed across a row's end shows whole words as it is edited", async () => {
+        const opened = await open_page({ viewport: { width: WEBKIT ? NARROWEST : 320, height: 640 } });
+        const { page } = opened;
+        const typed = "6 ".repeat(25);
+        await type(page, typed);
+        for (let i = 0; i < 3; i++) {
+            await page.keyboard.press("Backspace");
+        }
+        await type(page, "7");
+        const line = `${typed.slice(0, -3)}7`;
+        const words = (text) => text.split(/\s+/).filter((word) => word !== "");
+        const expected = `${PROMPT.trimEnd()} ${line}`;
+        const shown = await wait_for_screen(page, (s) => words(s).slice(-words(expected).length).join(" ") === expected);
+        assert.ok(shown.split("\n").length > start.split("\n").length, shown);
+        assert.deepEqual(shown.split("\n").filter((row) => row.startsWith(" ")), [], shown);
+        await page.keyboard.press("Enter");
+        await wait_for_screen(page, screen_ends_with(`Teilermenge: 1 67\n${PROMPT.trimEnd()}`));
         await close_page(opened);
     });
 
