@@ -15,7 +15,8 @@ sys.path.insert(0, os.path.join(SOURCE_DIR, "scripts"))
 import targets  # noqa: E402
 
 DOCUMENTS = ["README.md", "CONTRIBUTING.md", "NEWS.md"] + sorted(
-    os.path.relpath(path, SOURCE_DIR) for path in glob.glob(os.path.join(SOURCE_DIR, "doc", "*.md")))
+    os.path.relpath(path, SOURCE_DIR)
+    for path in glob.glob(os.path.join(SOURCE_DIR, "doc", "*.md")))
 FOLDERS = ("bench", "cmake", "console", "dialog", "divisors", "doc", "packaging", "scripts",
            "tests", "web")
 # A path in backticks, from one of the source folders; <...>, *, VERSION and the like stand for

@@ -56,10 +56,10 @@ def debian_architecture_of(program):
             (64, "big", 22): "s390x", (64, "little", 243): "riscv64"}[(bits, order, machine)]
 
 
-# The hardening that doc/packaging.md's tables claim for each program: flags in the compile command
-# of every one of the program's sources; and the control-flow marks (GNU property notes) that
-# its objects carry, which the linked program loses, since Debian 12's C library start files
-# carry none.
+# The hardening that doc/packaging.md's tables claim for each program: flags in the compile
+# command of every one of the program's sources; and the control-flow marks (GNU property
+# notes) that its objects carry, which the linked program loses, since Debian 12's C library
+# start files carry none.
 PROGRAM_SOURCES = ["main.cpp", "dialog/run_dialog.cpp", "dialog/read_number.cpp",
                    "divisors/list_divisors.cpp", "console/keys.cpp"]
 HARDENING_FLAGS = {
@@ -131,8 +131,8 @@ def installed_program_runs(test, prefix):
 @unittest.skipUnless(PACKAGE == "DEB", "the Debian package and manual page are built on Linux")
 class InstallAndDebianPackage(unittest.TestCase):
     def assertHardened(self, program):
-        """What doc/packaging.md's hardening tables say of the shipped program, each item as a tool
-        sees it. In the program: stack protector, PIE, read-only relocations and immediate
+        """What doc/packaging.md's hardening tables say of the shipped program, each item as a
+        tool sees it. In the program: stack protector, PIE, read-only relocations and immediate
         binding (hardening-check). In the compile commands: those flags, checked buffer
         functions, stack clash probes and the control-flow flags. No call in the program has a
         size the compiler can check, so no checked function is linked (hardening-check: "only

@@ -79,8 +79,9 @@ function fit_to_viewport() {
         document.documentElement.style.setProperty(
             "--viewport-height", `${viewport.height * viewport.scale}px`);
     }
-    if (terminal.options.fontSize !== font_size()) {
-        terminal.options.fontSize = font_size();
+    const size = font_size();
+    if (terminal.options.fontSize !== size) {
+        terminal.options.fontSize = size;
     }
     fit.fit();
     terminal.scrollToBottom();
@@ -99,18 +100,19 @@ function show(text) {
     terminal.write(broken(text));
 }
 
+const control_sequence = /\x1b\[[0-9;]*[A-Za-z]/y;
 function broken(text) {
     const columns = terminal.cols;
     let out = "";
     for (let i = 0; i < text.length;) {
-        const rest = text.slice(i);
-        const sequence = /^\x1b\[[0-9;]*[A-Za-z]/.exec(rest)?.[0];
+        control_sequence.lastIndex = i;
+        const sequence = control_sequence.exec(text)?.[0];
         if (sequence) {
             out += sequence;
             i += sequence.length;
             continue;
         }
-        if (rest.startsWith("\b \b")) {
+        if (text.startsWith("\b \b", i)) {
             // The echo's erase, which the terminal does within the row, as here; a blank
             // held at the row's end was never shown.
             if (!space_held) {
@@ -122,7 +124,7 @@ function broken(text) {
             i += 3;
             continue;
         }
-        const character = String.fromCodePoint(rest.codePointAt(0));
+        const character = String.fromCodePoint(text.codePointAt(i));
         i += character.length;
         if (character === "\n" || character === "\r") {
             column = 0;
