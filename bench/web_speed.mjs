@@ -10,7 +10,9 @@ import { execFileSync } from "node:child_process";
 import { gzipSync } from "node:zlib";
 import { readFileSync } from "node:fs";
 
-import { close_browser, launch, PROMPT, screen_ends_with, type, wait_for_screen } from "../tests/web/browser.mjs";
+import {
+    close_browser, launch, PROMPT, screen_ends_with, start_terminal, type, wait_for_screen,
+} from "../tests/web/browser.mjs";
 import { serve } from "../tests/web/serve.mjs";
 
 const [native_search_time, build] = process.argv.slice(2);
@@ -89,6 +91,7 @@ for (const engine of ENGINES) {
             const page = await context.newPage();
             await page.goto(`${site.origin}/`);
             await wait_for_screen(page, screen_ends_with(PROMPT.trimEnd()));
+            await start_terminal(page);
             // The number searched, and 1, whose search takes no time: what the page's path
             // from the key to the prompt costs by itself.
             for (const number of [NUMBER, "1"]) {

@@ -3,8 +3,11 @@
 // the typed line and hands it over at Enter, queues lines typed ahead, turns Ctrl-D on an empty
 // line into the end of input and Ctrl-C into the end of the program, and takes a single key
 // for the program's final key wait.
-import { FitAddon } from "./xterm/addon-fit.js";
-import { Terminal } from "./xterm/xterm.js";
+//
+// The terminal's widget starts at the first sign of a user (a key, a touch, the mouse), since
+// starting it would keep a slow device busy for a second. Until it has started, the program's
+// text is plain text that wraps between words, and the keys reach the dialog as the terminal
+// would send them.
 
 const ended_notice = "\x1b[2m[Programm beendet. Eine Taste au\u00dfer Esc oder " +
     "\u201eNeu starten\u201c startet es neu.]\x1b[0m";
@@ -28,11 +31,6 @@ function program_for_this_browser() {
     return WebAssembly.validate(simd_probe) ? "teilermenge" : "teilermenge-without-simd";
 }
 
-// What the terminal says to assistive technology, in the page's language.
-Terminal.strings.promptLabel = "Eingabe ins Terminal";
-Terminal.strings.tooMuchOutput =
-    "Zu viel Ausgabe zum Vorlesen; die Zeilen lassen sich einzeln lesen.";
-
 // The terminal's text as large as the page's, which follows the size the browser is set to.
 function font_size() {
     return parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
@@ -40,26 +38,17 @@ function font_size() {
 
 // A blinking cursor is motion, which the user may have asked the system to spare them.
 const reduced_motion = window.matchMedia("(prefers-reduced-motion: reduce)");
-const terminal = new Terminal({
-    convertEol: true,
-    cursorBlink: !reduced_motion.matches,
-    fontSize: font_size(),
-    scrollback: 10000,
-    // The screen's text as a live region too, for screen readers.
-    screenReaderMode: true,
-});
-reduced_motion.addEventListener("change", () => {
-    terminal.options.cursorBlink = !reduced_motion.matches;
-});
 const terminal_element = document.getElementById("terminal");
-const fit = new FitAddon();
-terminal.loadAddon(fit);
+const first_screen = document.getElementById("first-screen");
+const first_input = document.getElementById("first-input");
+let terminal = null; // the widget, once it has started
+let fit = null;
 
 // Rows that show nothing are left out of what assistive technology reads, so that a screen
 // reader going through the terminal's rows meets text only.
 function leave_out_blank_rows() {
     const accessible_rows = terminal_element.querySelector(".xterm-accessibility-tree");
-    new MutationObserver(() => {
+    const leave_out = () => {
         for (const row of accessible_rows.children) {
             if (row.textContent.trim() === "") {
                 row.setAttribute("aria-hidden", "true");
@@ -67,7 +56,10 @@ function leave_out_blank_rows() {
                 row.removeAttribute("aria-hidden");
             }
         }
-    }).observe(accessible_rows, { childList: true, characterData: true, subtree: true });
+    };
+    leave_out();
+    new MutationObserver(leave_out)
+        .observe(accessible_rows, { childList: true, characterData: true, subtree: true });
 }
 
 // The page takes the height of the visual viewport, which on a phone ends where the on-screen
@@ -78,6 +70,10 @@ function fit_to_viewport() {
     if (viewport) {
         document.documentElement.style.setProperty(
             "--viewport-height", `${viewport.height * viewport.scale}px`);
+    }
+    if (terminal === null) {
+        first_screen.scrollTop = first_screen.scrollHeight;
+        return;
     }
     const size = font_size();
     if (terminal.options.fontSize !== size) {
@@ -97,12 +93,37 @@ let word = ""; // the characters of the word that ends at the cursor
 let space_held = false; // a blank that fell on a full row's end: the break stands for it
 function show(text) {
     transcript += text;
-    terminal.write(broken(text));
+    if (terminal !== null) {
+        terminal.write(broken(text));
+    } else {
+        broken(text);
+        show_plainly(text);
+    }
+}
+
+// Before the terminal has started: the text as it reads, each piece appended, so that the
+// screen as a live region says what is new; the echo's erase takes back a character.
+function show_plainly(text) {
+    for (const part of text.replace(/\x1b\[[0-9;]*[A-Za-z]/g, "").split(/(\x08 \x08)/)) {
+        const last = first_screen.lastChild;
+        if (part === "\b \b" && last !== null) {
+            const characters = Array.from(last.data).slice(0, -1);
+            if (characters.length > 0) {
+                last.data = characters.join("");
+            } else {
+                last.remove();
+            }
+        } else if (part !== "" && part !== "\b \b") {
+            first_screen.append(part.replaceAll("\r", ""));
+        }
+    }
+    first_screen.scrollTop = first_screen.scrollHeight;
 }
 
 const control_sequence = /\x1b\[[0-9;]*[A-Za-z]/y;
 function broken(text) {
-    const columns = terminal.cols;
+    // Plain text breaks by itself; the column is still followed.
+    const columns = terminal !== null ? terminal.cols : Infinity;
     let out = "";
     for (let i = 0; i < text.length;) {
         control_sequence.lastIndex = i;
@@ -163,16 +184,14 @@ function broken(text) {
 }
 
 let shown_columns = 0;
-terminal.onResize(({ cols }) => {
-    if (cols !== shown_columns) {
-        shown_columns = cols;
-        column = 0;
-        word = "";
-        space_held = false;
-        // The reset in line with what is still to be shown, so that none of it comes after.
-        terminal.write(`\x1bc${broken(transcript)}`);
-    }
-});
+function show_again() {
+    shown_columns = terminal.cols;
+    column = 0;
+    word = "";
+    space_held = false;
+    // The reset in line with what is still to be shown, so that none of it comes after.
+    terminal.write(`\x1bc${broken(transcript)}`);
+}
 
 // A copy gives the text as written: the rows that the page broke joined again by the one blank
 // that was written there, the blanks that filled a row's end left out. The terminal's own copy
@@ -201,7 +220,7 @@ function selection_as_written() {
 
 // Instead of the terminal's own, which its element would hear.
 terminal_element.addEventListener("copy", (event) => {
-    if (terminal.hasSelection()) {
+    if (terminal?.hasSelection()) {
         event.clipboardData.setData("text/plain", selection_as_written());
         event.preventDefault();
         event.stopPropagation();
@@ -211,14 +230,72 @@ terminal_element.addEventListener("copy", (event) => {
 // Tab is a key of the dialog, as on a terminal. Escape, then Tab (or Shift-Tab) leaves the
 // terminal for the page's buttons, as the page says beside them: the key is left to the browser.
 let escape_pressed = false;
-terminal.attachCustomKeyEventHandler((event) => {
-    if (event.type !== "keydown") {
-        return true;
-    }
+function leaves_terminal(event) {
     const leaves = event.key === "Tab" && escape_pressed;
     escape_pressed = event.key === "Escape";
-    return !leaves;
+    return leaves;
+}
+
+// What the terminal sends for a key: its character (with AltGr too), a control character for
+// Ctrl and a letter, and a sequence that begins with Escape for the keys that have one. Other
+// keys are left to the browser: Ctrl-Shift ones, as to paste, and Shift-Tab, which leaves the
+// terminal backwards, as it does once the terminal has started.
+const sequences = {
+    Enter: "\r", Backspace: "\x7f", Tab: "\t", Escape: "\x1b",
+    ArrowUp: "\x1b[A", ArrowDown: "\x1b[B", ArrowRight: "\x1b[C", ArrowLeft: "\x1b[D",
+    Home: "\x1b[H", End: "\x1b[F", Insert: "\x1b[2~", Delete: "\x1b[3~",
+    PageUp: "\x1b[5~", PageDown: "\x1b[6~",
+};
+function sent_by_key(event) {
+    if (event.isComposing || event.metaKey) {
+        return null;
+    }
+    if (Array.from(event.key).length === 1 && event.ctrlKey === event.altKey) {
+        return event.key;
+    }
+    if (event.ctrlKey && !event.altKey && !event.shiftKey && /^[a-z]$/i.test(event.key)) {
+        return String.fromCharCode(event.key.toUpperCase().charCodeAt(0) - 64);
+    }
+    if (event.ctrlKey || event.altKey || (event.key === "Tab" && event.shiftKey)) {
+        return null;
+    }
+    return Object.hasOwn(sequences, event.key) ? sequences[event.key] : null;
+}
+
+first_input.addEventListener("keydown", (event) => {
+    const sent = leaves_terminal(event) ? null : sent_by_key(event);
+    if (sent !== null) {
+        event.preventDefault();
+        type(sent);
+    }
 });
+// Keys without a key of their own, as on-screen keyboards and input methods send them, and
+// pasted text, which comes as typed text.
+first_input.addEventListener("beforeinput", (event) => {
+    const sent = { insertLineBreak: "\r", insertParagraph: "\r", deleteContentBackward: "\x7f" }[
+        event.inputType];
+    if (sent) {
+        event.preventDefault();
+        type(sent);
+    }
+});
+function take_typed_text() {
+    const text = first_input.value;
+    first_input.value = "";
+    type(text.replace(/\r?\n/g, "\r"));
+}
+first_input.addEventListener("input", (event) => {
+    if (!event.isComposing) {
+        take_typed_text();
+    }
+});
+first_input.addEventListener("compositionend", take_typed_text);
+// A tap on the screen brings the keyboard, as on the terminal.
+first_screen.addEventListener("click", () => first_input.focus());
+
+function focus_terminal() {
+    (terminal ?? first_input).focus();
+}
 
 const interrupt_button = document.getElementById("interrupt");
 const restart_button = document.getElementById("restart");
@@ -386,16 +463,15 @@ function type(data) {
     }
 }
 
-terminal.onData(type);
 interrupt_button.addEventListener("click", () => {
     type("\x03");
-    terminal.focus();
+    focus_terminal();
 });
 restart_button.addEventListener("click", () => {
     if (state === "ended") {
         start();
     }
-    terminal.focus();
+    focus_terminal();
 });
 
 // Offline after the first visit: the service worker keeps the whole site, both programs
@@ -414,7 +490,6 @@ function keep_for_offline_use() {
 // Without WebAssembly there is no program: a notice in the page, which wraps between words, and
 // neither a terminal that takes keys nor buttons.
 function without_program() {
-    terminal.options.disableStdin = true;
     terminal_element.hidden = true;
     interrupt_button.hidden = true;
     document.getElementById("keys").hidden = true;
@@ -423,18 +498,91 @@ function without_program() {
     notice.hidden = false;
 }
 
-// The program starts loading first; the terminal opens and takes its width meanwhile, and what
-// the program writes waits in it until it is shown.
+// The widget's style before the page's own, which adjusts it.
+function style_sheet(href) {
+    return new Promise((resolve, reject) => {
+        const link = Object.assign(document.createElement("link"), { rel: "stylesheet", href });
+        link.onload = resolve;
+        link.onerror = reject;
+        document.querySelector('link[href="page.css"]').before(link);
+    });
+}
+
+// The terminal takes over the screen: it shows everything so far, broken into its rows, and
+// has the keys if the plain screen had them. Until it is there, offline before it was ever
+// kept for instance, the plain screen stays.
+const signs_of_a_user = ["keydown", "pointerdown", "pointermove", "touchstart", "paste"];
+let terminal_started = false;
+function start_terminal() {
+    if (terminal_started) {
+        return;
+    }
+    terminal_started = true;
+    for (const sign of signs_of_a_user) {
+        document.removeEventListener(sign, start_terminal, { capture: true });
+    }
+    Promise.all([import("./xterm/xterm.js"), import("./xterm/addon-fit.js"),
+                 style_sheet("xterm/xterm.css")])
+        .then(([{ Terminal }, { FitAddon }]) => open_terminal(Terminal, FitAddon), () => {});
+}
+
+function open_terminal(Terminal, FitAddon) {
+    // What the terminal says to assistive technology, in the page's language.
+    Terminal.strings.promptLabel = "Eingabe ins Terminal";
+    Terminal.strings.tooMuchOutput =
+        "Zu viel Ausgabe zum Vorlesen; die Zeilen lassen sich einzeln lesen.";
+    const widget = new Terminal({
+        convertEol: true,
+        cursorBlink: !reduced_motion.matches,
+        fontSize: font_size(),
+        scrollback: 10000,
+    });
+    reduced_motion.addEventListener("change", () => {
+        widget.options.cursorBlink = !reduced_motion.matches;
+    });
+    fit = new FitAddon();
+    widget.loadAddon(fit);
+    widget.onResize(({ cols }) => {
+        if (cols !== shown_columns) {
+            show_again();
+        }
+    });
+    widget.attachCustomKeyEventHandler(
+        (event) => event.type !== "keydown" || !leaves_terminal(event));
+    widget.onData(type);
+    // The keys go over before the plain screen goes, so that an on-screen keyboard stays.
+    const had_keys = document.activeElement === first_input;
+    widget.open(terminal_element);
+    widget.textarea.setAttribute("aria-describedby", "keys");
+    if (had_keys) {
+        widget.focus();
+    }
+    first_screen.remove();
+    first_input.remove();
+    terminal = widget;
+    fit_to_viewport();
+    if (shown_columns !== terminal.cols) {
+        show_again();
+    }
+    // The screen's text as a live region too, for screen readers: from what comes next on, as
+    // the plain screen has said what came before.
+    terminal.write("", () => {
+        terminal.options.screenReaderMode = true;
+        leave_out_blank_rows();
+    });
+}
+
+// The program starts first, and its first prompt shows as plain text.
 if (program === null) {
     without_program();
 } else {
     start();
-    terminal.open(terminal_element);
-    terminal.textarea.setAttribute("aria-describedby", "keys");
-    leave_out_blank_rows();
     fit_to_viewport();
     window.visualViewport?.addEventListener("resize", fit_to_viewport);
     window.addEventListener("resize", fit_to_viewport);
+    for (const sign of signs_of_a_user) {
+        document.addEventListener(sign, start_terminal, { capture: true, passive: true });
+    }
     keep_for_offline_use();
-    terminal.focus();
+    first_input.focus();
 }

@@ -73,9 +73,14 @@ export function watch(page) {
 }
 
 // The terminal's rows as the page shows them, without trailing blanks, and without the rows
-// below the last that holds anything.
+// below the last that holds anything; before the terminal has started, the lines of the plain
+// screen.
 export async function screen(page) {
-    const rows = await page.$$eval(".xterm-rows > div", (divs) => divs.map((div) => div.textContent));
+    const rows = await page.evaluate(() => {
+        const plain = document.getElementById("first-screen");
+        return plain ? plain.textContent.split("\n")
+            : Array.from(document.querySelectorAll(".xterm-rows > div"), (div) => div.textContent);
+    });
     const lines = rows.map((row) => row.replace(/\u00a0/g, " ").trimEnd());
     while (lines.length > 0 && lines[lines.length - 1] === "") {
         lines.pop();
@@ -96,6 +101,15 @@ export async function wait_for_screen(page, done, seconds = 20) {
         }
         await new Promise((resolve) => setTimeout(resolve, 20));
     }
+}
+
+// The terminal starts at the first sign of a user: here a key that types nothing. It has
+// started once it shows what the plain screen showed.
+export async function start_terminal(page) {
+    const shown = await screen(page);
+    await page.keyboard.press("Shift");
+    await page.waitForFunction(() => document.querySelector(".xterm-rows") !== null, { timeout: 20000 });
+    await wait_for_screen(page, (now) => now.replaceAll(/[\n ]/g, "") === shown.replaceAll(/[\n ]/g, ""));
 }
 
 export function screen_ends_with(text) {

@@ -13,7 +13,7 @@ import { KnownDevices } from "puppeteer-core";
 
 import {
     BAD_INPUT, END, ENDED, ENGINE, INTRO, PROMPT, RANGE, close_browser, control, launch, screen,
-    screen_ends_with, type, wait_for_screen, watch,
+    screen_ends_with, start_terminal, type, wait_for_screen, watch,
 } from "./browser.mjs";
 import { serve } from "./serve.mjs";
 import { NARROWEST, PAGE_RECORDER } from "./webkit.mjs";
@@ -93,10 +93,11 @@ const WITHOUT_SIMD = "WebAssembly.validate = () => false;\n";
 // (WebKit's driver has no script before a page, and Firefox's runs in a realm where deleting a
 // global changes nothing for the page). Chromium installs nothing from an incognito profile: a
 // page that must be installable opens in the browser's own profile, with a host (an origin) of
-// its own. WebKit's driver emulates no phone: its window takes the phone's size.
+// its own. WebKit's driver emulates no phone: its window takes the phone's size. The terminal
+// starts, as at a user's first key, unless the test is about the screen before it.
 async function open_page({ without_simd = false, device = null, at = host, installable = false,
-                           media = [], until_prompt = true, before_page = "", in_browser = browser,
-                           viewport = { width: 800, height: 480 } } = {}) {
+                           media = [], until_prompt = true, terminal = true, before_page = "",
+                           in_browser = browser, viewport = { width: 800, height: 480 } } = {}) {
     const script = (without_simd ? WITHOUT_SIMD : "") + before_page;
     let own_host = null;
     if (script) {
@@ -118,6 +119,9 @@ async function open_page({ without_simd = false, device = null, at = host, insta
     await page.goto(`${at.origin}/`);
     if (until_prompt) {
         await wait_for_screen(page, screen_ends_with(PROMPT.trimEnd()));
+        if (terminal) {
+            await start_terminal(page);
+        }
     }
     const close = async () => {
         await (installable ? page.close() : context.close());
@@ -395,24 +399,32 @@ function find_in_tree(node, role, name) {
     return undefined;
 }
 
-// Where a text's lines break, as the page lays it out: the character before each break.
-function characters_before_line_breaks(page, selector) {
+// Where a text's lines break, as the page lays it out: the characters on either side of each
+// break.
+function line_breaks(page, selector) {
     return page.$eval(selector, (element) => {
-        const text = element.firstChild;
+        const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
         const range = document.createRange();
         const before = [];
         let top = null;
-        for (let i = 0; i < text.length; i++) {
-            range.setStart(text, i);
-            range.setEnd(text, i + 1);
-            const rects = range.getClientRects();
-            if (rects.length === 0) {
-                continue;
+        let previous = "";
+        for (let text = walker.nextNode(); text !== null; text = walker.nextNode()) {
+            for (let i = 0; i < text.length; i++) {
+                range.setStart(text, i);
+                range.setEnd(text, i + 1);
+                // The character's own box, the last: WebKit gives an empty one at the end of the
+                // line before for a character that begins a line.
+                const rects = range.getClientRects();
+                if (rects.length === 0) {
+                    continue;
+                }
+                const box = rects[rects.length - 1];
+                if (top !== null && box.top > top + 1 && previous !== "\n") {
+                    before.push(previous + text.data[i]);
+                }
+                top = box.top;
+                previous = text.data[i];
             }
-            if (top !== null && rects[0].top > top + 1) {
-                before.push(text.data[i - 1]);
-            }
-            top = rects[0].top;
         }
         return before;
     });
@@ -571,6 +583,11 @@ describe("for every user: keyboard, screen readers, reduced motion, phones, old 
         await type(page, "7");
         await page.keyboard.press("Tab");
         assert.equal(await focused(), "xterm-helper-textarea");
+        // Shift-Tab leaves backwards.
+        await page.keyboard.down("Shift");
+        await page.keyboard.press("Tab");
+        await page.keyboard.up("Shift");
+        assert.notEqual(await focused(), "xterm-helper-textarea");
         await close_page(opened);
     });
 
@@ -654,9 +671,9 @@ describe("for every user: keyboard, screen readers, reduced motion, phones, old 
         await page.waitForSelector("#notice:not([hidden])", { timeout: 5000 });
         const notice = await page.$eval("#notice", (element) => element.textContent);
         assert.ok(notice.startsWith("Dieser Browser kann das Programm nicht ausf\u00fchren"), notice);
-        const breaks = await characters_before_line_breaks(page, "#notice");
+        const breaks = await line_breaks(page, "#notice");
         assert.ok(breaks.length > 0, "the notice fits one line; it cannot show how it wraps");
-        assert.deepEqual(breaks.filter((character) => !/[\s\u2010-]/.test(character)), []);
+        assert.deepEqual(breaks.filter((pair) => !/\s|^[\u2010-]/.test(pair)), []);
         for (const selector of ["#terminal", "#interrupt", "#restart"]) {
             assert.equal(await page.$eval(selector, (element) => element.checkVisibility()), false, selector);
         }
@@ -679,6 +696,82 @@ describe("for every user: keyboard, screen readers, reduced motion, phones, old 
         const text = await page.$eval("noscript", (element) => element.textContent);
         assert.ok(text.includes("braucht daf\u00fcr JavaScript"), text);
         await context.close();
+    });
+});
+
+// The widget that is the terminal starts at the first sign of a user; until then the first
+// prompt is plain text, and keys reach the dialog all the same.
+const widget_requested = (page) => page.evaluate(
+    () => performance.getEntriesByType("resource").some((entry) => entry.name.includes("/xterm/")));
+
+describe("before the terminal has started", () => {
+    test("the first prompt as plain text, whole words, and a dialog by keys, where the terminal cannot load", async (t) => {
+        const without_terminal = await serve_for(t, { missing: ["/xterm/xterm.js"] });
+        const opened = await open_page({ at: without_terminal, device: KnownDevices["Pixel 5"], terminal: false });
+        const { page } = opened;
+        assert.equal(await screen(page), `${start}${PROMPT.trimEnd()}`);
+        assert.equal(await widget_requested(page), false);
+        const breaks = await line_breaks(page, "#first-screen");
+        assert.ok(breaks.length > 0, "the text fits its lines; it cannot show how it wraps");
+        assert.deepEqual(breaks.filter((pair) => !pair.includes(" ")), []);
+        // A tap brings the keyboard.
+        await page.evaluate(() => document.activeElement.blur());
+        await page.tap("#first-screen");
+        assert.equal(await page.evaluate(() => document.activeElement.id), "first-input");
+        await type(page, "61");
+        await page.keyboard.press("Backspace");
+        await press_umlaut(page);
+        await wait_for_screen(page, screen_ends_with(`${PROMPT}6\u00e4`));
+        await page.keyboard.press("Backspace");
+        await page.keyboard.press("Backspace");
+        await type(page, "12\r");
+        await wait_for_screen(page, screen_ends_with(`Teilermenge: 1 2 3 4 6 12\n${PROMPT.trimEnd()}`));
+        await type(page, "1");
+        await page.keyboard.press("Tab");
+        await type(page, "2");
+        await wait_for_screen(page, screen_ends_with(`${PROMPT}1 2`));
+        await control(page, "KeyU");
+        await type(page, "0\r");
+        await wait_for_screen(page, screen_ends_with(`${PROMPT}0\n${END}`));
+        await page.keyboard.press("ArrowUp");
+        await wait_for_screen(page, screen_ends_with(`${END}\n${ENDED}`));
+        await page.keyboard.press("x");
+        await wait_for_screen(page, screen_ends_with(`${ENDED}\n${start}${PROMPT.trimEnd()}`));
+        await type(page, "7");
+        await control(page, "KeyC");
+        await wait_for_screen(page, screen_ends_with(`${PROMPT}7^C\n${ENDED}`));
+        // Escape starts nothing; Escape, then Tab, leaves for the buttons.
+        await page.keyboard.press("Escape");
+        await page.keyboard.press("Tab");
+        assert.equal(await page.evaluate(() => document.activeElement.id), "restart");
+        assert.ok((await screen(page)).endsWith(ENDED), await screen(page));
+        assert.equal(await page.$(".xterm"), null);
+        await opened.close();
+        assert.deepEqual(opened.seen.requests.filter((url) => !url.startsWith(`${opened.origin}/`)), []);
+    });
+
+    test("the terminal takes over what is shown, the keys, and says nothing twice", async (t) => {
+        const slow_terminal = await serve_for(t, { slow: { "/xterm/xterm.js": 1500 } });
+        const opened = await open_page({ at: slow_terminal, terminal: false });
+        const { page } = opened;
+        await type(page, "6\r");
+        const shown = await wait_for_screen(page, screen_ends_with(`Teilermenge: 1 2 3 6\n${PROMPT.trimEnd()}`));
+        await page.waitForFunction(() => document.querySelector(".xterm-rows") !== null, { timeout: 20000 });
+        await wait_for_screen(page, (now) => now === shown);
+        assert.equal(await page.evaluate(() => document.activeElement.className), "xterm-helper-textarea");
+        assert.equal(await page.$("#first-screen"), null);
+        // The rows for assistive technology are there; its live region says nothing again of
+        // what the plain screen said.
+        await page.waitForFunction(
+            () => document.querySelector(".xterm-accessibility-tree")?.textContent.includes("Teilermenge: 1 2 3 6"),
+            { timeout: 10000 });
+        await new Promise((resolve) => { setTimeout(resolve, 500); });
+        assert.equal(await page.$eval(".live-region", (region) => region.textContent), "");
+        await type(page, "7\r");
+        await wait_for_screen(page, screen_ends_with(`Teilermenge: 1 7\n${PROMPT.trimEnd()}`));
+        await page.waitForFunction(() => document.querySelector(".live-region").textContent.includes("Teilermenge: 1 7"),
+                                   { timeout: 10000 });
+        await close_page(opened);
     });
 });
 
@@ -910,9 +1003,9 @@ describe("the page as a web app", () => {
     // axe-core judges the page by WCAG 2.1 A and AA and good practice, evaluated in the page
     // by the driver (the page's own policy lets no other script in); the WebKit driver here
     // runs functions only, not a library's source.
-    test("axe finds nothing to mend: first prompt, after a dialog, after the end", { skip: WEBKIT }, async () => {
+    test("axe finds nothing to mend: first prompt, plain and in the terminal, after a dialog, after the end", { skip: WEBKIT }, async () => {
         const axe = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
-        const opened = await open_page();
+        const opened = await open_page({ terminal: false });
         const { page } = opened;
         await page.evaluate(axe);
         const violations = () => page.evaluate(async () => {
@@ -920,6 +1013,8 @@ describe("the page as a web app", () => {
             const found = await window.axe.run(document, { runOnly: { type: "tag", values: tags } });
             return found.violations.map((violation) => `${violation.id}: ${violation.nodes.length}`);
         });
+        assert.deepEqual(await violations(), []);
+        await start_terminal(page);
         assert.deepEqual(await violations(), []);
         await type(page, "6\r");
         await wait_for_screen(page, screen_ends_with(`Teilermenge: 1 2 3 6\n${PROMPT.trimEnd()}`));
@@ -963,18 +1058,21 @@ describe("the page as a web app", () => {
         // The browser's text size is the root element's: here half as large again as usual.
         const opened = await open_page({
             before_page: "document.documentElement.style.fontSize = \"24px\";\n",
-            viewport: { width: WEBKIT ? NARROWEST : 320, height: 640 },
+            viewport: { width: WEBKIT ? NARROWEST : 320, height: 640 }, terminal: false,
         });
         const { page } = opened;
-        const sizes = await page.evaluate(() => Object.fromEntries(
-            ["#keys", "#interrupt", ".xterm-rows", ".xterm-helper-textarea"].map(
-                (selector) => [selector, getComputedStyle(document.querySelector(selector)).fontSize])));
-        assert.deepEqual(sizes, { "#keys": "21px", "#interrupt": "24px", ".xterm-rows": "24px",
-                                  ".xterm-helper-textarea": "24px" });
-        assert.deepEqual(await characters_before_line_breaks(page, "#interrupt"), []);
+        const sizes = (selectors) => page.evaluate((all) => Object.fromEntries(all.map(
+            (selector) => [selector, getComputedStyle(document.querySelector(selector)).fontSize])), selectors);
+        assert.deepEqual(await sizes(["#first-screen", "#first-input"]),
+                         { "#first-screen": "24px", "#first-input": "24px" });
+        await start_terminal(page);
+        assert.deepEqual(await sizes(["#keys", "#interrupt", ".xterm-rows", ".xterm-helper-textarea"]),
+                         { "#keys": "21px", "#interrupt": "24px", ".xterm-rows": "24px",
+                           ".xterm-helper-textarea": "24px" });
+        assert.deepEqual(await line_breaks(page, "#interrupt"), []);
         await control(page, "c");
         await page.waitForSelector("#restart:not([hidden])", { timeout: 5000 });
-        assert.deepEqual(await characters_before_line_breaks(page, "#restart"), []);
+        assert.deepEqual(await line_breaks(page, "#restart"), []);
         await close_page(opened);
     });
 
