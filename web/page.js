@@ -240,12 +240,12 @@ function leaves_terminal(event) {
 // Ctrl and a letter, and a sequence that begins with Escape for the keys that have one. Other
 // keys are left to the browser: Ctrl-Shift ones, as to paste, and Shift-Tab, which leaves the
 // terminal backwards, as it does once the terminal has started.
-const sequences = {
+const sequences = new Map(Object.entries({
     Enter: "\r", Backspace: "\x7f", Tab: "\t", Escape: "\x1b",
     ArrowUp: "\x1b[A", ArrowDown: "\x1b[B", ArrowRight: "\x1b[C", ArrowLeft: "\x1b[D",
     Home: "\x1b[H", End: "\x1b[F", Insert: "\x1b[2~", Delete: "\x1b[3~",
     PageUp: "\x1b[5~", PageDown: "\x1b[6~",
-};
+}));
 function sent_by_key(event) {
     if (event.isComposing || event.metaKey) {
         return null;
@@ -259,7 +259,7 @@ function sent_by_key(event) {
     if (event.ctrlKey || event.altKey || (event.key === "Tab" && event.shiftKey)) {
         return null;
     }
-    return Object.hasOwn(sequences, event.key) ? sequences[event.key] : null;
+    return sequences.get(event.key) ?? null;
 }
 
 first_input.addEventListener("keydown", (event) => {
