@@ -718,6 +718,9 @@ describe("before the terminal has started", () => {
         await page.evaluate(() => document.activeElement.blur());
         await page.tap("#first-screen");
         assert.equal(await page.evaluate(() => document.activeElement.id), "first-input");
+        // A cursor shows where the keys go.
+        assert.equal(await page.$eval("#first-screen", (screen) => getComputedStyle(screen, "::after").display),
+                     "inline-block");
         await type(page, "61");
         await page.keyboard.press("Backspace");
         await press_umlaut(page);
