@@ -104,7 +104,7 @@ function show(text) {
 // Before the terminal has started: the text as it reads, each piece appended, so that the
 // screen as a live region says what is new; the echo's erase takes back a character.
 function show_plainly(text) {
-    for (const part of text.replace(/\x1b\[[0-9;]*[A-Za-z]/g, "").split(/(\x08 \x08)/)) {
+    for (const part of text.replace(control_sequences, "").split(/(\x08 \x08)/)) {
         const last = first_screen.lastChild;
         if (part === "\b \b" && last !== null) {
             const characters = Array.from(last.data).slice(0, -1);
@@ -121,6 +121,7 @@ function show_plainly(text) {
 }
 
 const control_sequence = /\x1b\[[0-9;]*[A-Za-z]/y;
+const control_sequences = new RegExp(control_sequence.source, "g");
 function broken(text) {
     // Plain text breaks by itself; the column is still followed.
     const columns = terminal !== null ? terminal.cols : Infinity;

@@ -177,13 +177,7 @@ describe("the dialog on the page's terminal", () => {
     test("Backspace edits the line, an umlaut among it, before Enter hands it over", async () => {
         const opened = await open_page();
         const { page } = opened;
-        await type(page, "61");
-        await page.keyboard.press("Backspace");
-        await press_umlaut(page);
-        await wait_for_screen(page, screen_ends_with(`${PROMPT}6\u00e4`));
-        await page.keyboard.press("Backspace");
-        await page.keyboard.press("Backspace");
-        await type(page, "12\r");
+        await edit_a_line(page);
         await wait_for_screen(page, screen_ends_with(`${PROMPT}12\nTeilermenge: 1 2 3 4 6 12\n${PROMPT.trimEnd()}`));
         // Ctrl-U takes back the whole line.
         await type(page, "99");
@@ -286,6 +280,17 @@ describe("the dialog on the page's terminal", () => {
         await close_page(opened);
     });
 });
+
+// A line edited before Enter: 61, Backspace, an umlaut, two Backspaces, then 12 and Enter.
+async function edit_a_line(page) {
+        await type(page, "61");
+        await page.keyboard.press("Backspace");
+        await press_umlaut(page);
+        await wait_for_screen(page, screen_ends_with(`${PROMPT}6\u00e4`));
+        await page.keyboard.press("Backspace");
+        await page.keyboard.press("Backspace");
+        await type(page, "12\r");
+}
 
 // ä as a German keyboard types it: WebDriver types any character; puppeteer's keyboard on
 // Chromium knows only a US layout, so the key event goes through CDP there.
@@ -721,13 +726,7 @@ describe("before the terminal has started", () => {
         // A cursor shows where the keys go.
         assert.equal(await page.$eval("#first-screen", (screen) => getComputedStyle(screen, "::after").display),
                      "inline-block");
-        await type(page, "61");
-        await page.keyboard.press("Backspace");
-        await press_umlaut(page);
-        await wait_for_screen(page, screen_ends_with(`${PROMPT}6\u00e4`));
-        await page.keyboard.press("Backspace");
-        await page.keyboard.press("Backspace");
-        await type(page, "12\r");
+        await edit_a_line(page);
         await wait_for_screen(page, screen_ends_with(`Teilermenge: 1 2 3 4 6 12\n${PROMPT.trimEnd()}`));
         await type(page, "1");
         await page.keyboard.press("Tab");
