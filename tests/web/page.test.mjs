@@ -158,7 +158,8 @@ describe("the dialog on the page's terminal", () => {
         const { page } = opened;
         assert.equal(await screen(page), `${start}${PROMPT.trimEnd()}`);
         await type(page, "6\r");
-        await wait_for_screen(page, screen_ends_with(`\n${PROMPT.trimEnd()}`));
+        // The answer first: keys typed before it would be echoed ahead of it, as on a terminal.
+        await wait_for_screen(page, screen_ends_with(`Teilermenge: 1 2 3 6\n${PROMPT.trimEnd()}`));
         await type(page, "4294967294\r");
         await wait_for_screen(page, (shown) => prompts(shown) === 3);
         await type(page, "12abc\r");
