@@ -26,8 +26,7 @@ function milliseconds(output) {
 const best = (values) => Math.min(...values);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// Polls a function in the page until it gives a value; the times themselves are taken in the
-// page, so that the polling adds nothing to them.
+// Polls a function in the page until it gives a value.
 async function value_in_page(page, fn, seconds = 60) {
     const deadline = Date.now() + seconds * 1000;
     for (;;) {
@@ -83,8 +82,9 @@ for (const engine of ENGINES) {
             continue;
         }
         // The page: Enter to the next prompt, best of 5, timed in the page from the key's
-        // event to the prompt's row on the screen; and five first visits, each with a host and a
-        // profile of its own, to the visible prompt.
+        // event to the prompt's row on the screen, and awaited there: asking the page again and
+        // again would take a core from the search on a machine of two. Then five first visits,
+        // each with a host and a profile of its own, to the visible prompt.
         for (const [name, before_page] of [["SIMD", ""], ["without SIMD", WITHOUT_SIMD]]) {
             const site = await serve(`${build}/site`, { before_page });
             const context = await browser.createBrowserContext();
@@ -101,6 +101,9 @@ for (const engine of ENGINES) {
                     await page.evaluate(() => {
                         const rows = document.querySelector(".xterm-rows");
                         const timing = (globalThis.timing_by_bench = {});
+                        timing.shown = new Promise((resolve) => {
+                            timing.resolve = resolve;
+                        });
                         document.addEventListener("keydown", (event) => {
                             if (event.key === "Enter") {
                                 timing.enter = performance.now();
@@ -111,17 +114,14 @@ for (const engine of ENGINES) {
                             const shown = [...rows.children].map((row) => row.textContent.trim())
                                 .filter((text) => text !== "");
                             if (timing.enter && shown.at(-1) === "Zahl:") {
-                                timing.prompt = performance.now();
+                                timing.resolve(performance.now() - timing.enter);
                                 observer.disconnect();
                             }
                         });
                         observer.observe(rows, { childList: true, subtree: true, characterData: true });
                     });
                     await page.keyboard.press("Enter");
-                    times.push(await value_in_page(page, () => {
-                        const timing = globalThis.timing_by_bench;
-                        return timing.prompt && timing.prompt - timing.enter;
-                    }));
+                    times.push(await page.evaluate(() => globalThis.timing_by_bench.shown));
                 }
                 pages[`${version}, ${name}${number === NUMBER ? "" : `, n = ${number}`}`] = best(times);
             }

@@ -92,6 +92,7 @@ let column = 0; // of the next character; terminal.cols once the row is full
 let word = ""; // the characters of the word that ends at the cursor
 let space_held = false; // a blank that fell on a full row's end: the break stands for it
 function show(text) {
+    show_held_output();
     transcript += text;
     if (terminal !== null) {
         terminal.write(broken(text));
@@ -99,6 +100,35 @@ function show(text) {
         broken(text);
         show_plainly(text);
     }
+}
+
+// The program's output is drawn at most every 50 ms while it keeps coming, as during a search
+// that finds one divisor after another: every drawing is work for the machine that the search
+// shares, which a slow device feels, and a list that grows 20 times a second looks no slower.
+// What comes after a pause is drawn at once; so is all of it before a prompt, an echo or the
+// end.
+const output_interval = 50;
+let output_held = "";
+let output_timer = 0;
+let output_drawn_at = -Infinity;
+function show_output(text) {
+    output_held += text;
+    if (output_timer === 0) {
+        output_timer = setTimeout(show_held_output,
+                                  Math.max(0, output_drawn_at + output_interval - performance.now()));
+    }
+}
+
+function show_held_output() {
+    if (output_held === "") {
+        return;
+    }
+    clearTimeout(output_timer);
+    output_timer = 0;
+    output_drawn_at = performance.now();
+    const text = output_held;
+    output_held = "";
+    show(text);
 }
 
 // Before the terminal has started: the text as it reads, each piece appended, so that the
@@ -353,8 +383,11 @@ function loaded() {
 function from_program(message) {
     loaded();
     if (message.output) {
-        show(decoder.decode(message.output, { stream: true }));
-    } else if (message.wants === "input") {
+        show_output(decoder.decode(message.output, { stream: true }));
+        return;
+    }
+    show_held_output();
+    if (message.wants === "input") {
         program_wants_input = true;
         hand_over_a_line();
     } else if (message.wants === "key") {

@@ -280,6 +280,43 @@ describe("the dialog on the page's terminal", () => {
         await wait_for_screen(page, screen_ends_with(`${PROMPT}^C\n${ENDED}`));
         await close_page(opened);
     });
+
+    test("answers that come one after another are drawn at most 20 times a second", async () => {
+        const opened = await open_page();
+        const { page } = opened;
+        await page.evaluate(() => {
+            const drawn = (globalThis.drawn_by_test = { enter: Infinity, times: [] });
+            const rows = document.querySelector(".xterm-rows");
+            // Each change of the rows, with the time of the frame that draws it, up to the one
+            // that shows the last answer.
+            const observer = new MutationObserver(() => {
+                drawn.times.push([performance.now(), document.timeline.currentTime]);
+                if (/Teilermenge:\s1\s7/.test(rows.textContent)) {
+                    observer.disconnect();
+                }
+            });
+            observer.observe(rows, { childList: true, subtree: true, characterData: true });
+            document.addEventListener("keydown", (event) => {
+                if (event.key === "Enter") {
+                    drawn.enter = performance.now();
+                }
+            }, { capture: true });
+        });
+        // Twenty searches of some milliseconds each, from one line, then 7's.
+        const prime = "399999959";
+        await type(page, `${Array(20).fill(prime).join(" ")} 7\r`);
+        await wait_for_screen(page, screen_ends_with(
+            `Teilermenge: 1 ${prime}\n${PROMPT}Teilermenge: 1 7\n${PROMPT.trimEnd()}`), 60);
+        const { enter, times } = await page.evaluate(() => globalThis.drawn_by_test);
+        const after_enter = times.filter(([time]) => time >= enter);
+        const drawings = new Set(after_enter.map(([, frame]) => frame)).size;
+        const span = after_enter.at(-1)[0] - enter;
+        // One drawing for each 50 ms begun, and one each for the echo of Enter, the first answer
+        // and the end.
+        assert.ok(drawings <= Math.ceil(span / 50) + 3, `${drawings} drawings in ${span.toFixed(0)} ms, ` +
+                  `at ${after_enter.map(([time]) => (time - enter).toFixed(0)).join(" ")} ms`);
+        await close_page(opened);
+    });
 });
 
 // A line edited before Enter: 61, Backspace, an umlaut, two Backspaces, then 12 and Enter.
