@@ -1,5 +1,11 @@
 # Build for WebAssembly with Debian's emscripten: the program for the web page (run in a Web
 # Worker) and the unit tests, which node runs.
+# Without it CMake would go on with the machine's own compiler, into a build folder that stays
+# wrong once emscripten is there.
+if(NOT EXISTS /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+  message(FATAL_ERROR "Debian's emscripten is not installed: apt-get install emscripten "
+                      "(scripts/install-tools installs it with everything the tests need).")
+endif()
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 set(gnu_type wasm32-unknown-emscripten)
 include(${CMAKE_CURRENT_LIST_DIR}/target-row.cmake)
