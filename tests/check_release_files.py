@@ -41,8 +41,11 @@ def differing(folder, second, names):
         if NOT_REPRODUCIBLE.fullmatch(name) or filecmp.cmp(one, other, shallow=False):
             continue
         found.append(name)
-        print(subprocess.run(["diffoscope", "--text", "-", one, other], capture_output=True,
-                             text=True, check=False).stdout[:20000])
+        try:
+            print(subprocess.run(["diffoscope", "--text", "-", one, other], capture_output=True,
+                                 text=True, check=False).stdout[:20000])
+        except FileNotFoundError:
+            print(f"{name} differs; diffoscope, which shows how, is not installed")
     return found
 
 
@@ -97,6 +100,15 @@ def tested_site(site):
     return files
 
 
+def is_tested(path, tree):
+    """Whether the release file at path ships the program (or the site) that the build tree
+    tested."""
+    if path.endswith("-web.zip"):
+        return shipped_site(path) == tested_site(os.path.join(tree, "site"))
+    program = "teilermenge.exe" if path.endswith(".zip") else "teilermenge"
+    return shipped_program(path) == stripped(tree, program)
+
+
 def programs_not_tested(folder, builds, version_number):
     """The release files whose program (or site file) is not the tested one."""
     wrong = []
@@ -104,13 +116,9 @@ def programs_not_tested(folder, builds, version_number):
         tree = os.path.join(builds, row["preset"])
         for name in targets.release_files_of(row, version_number):
             path = os.path.join(folder, name)
-            if name.endswith("-web.zip"):
-                same = shipped_site(path) == tested_site(os.path.join(tree, "site"))
-            elif name.endswith(".msi"):
+            if name.endswith(".msi"):
                 continue  # the installer's own test installs it and runs what it installed
-            else:
-                program = "teilermenge.exe" if name.endswith(".zip") else "teilermenge"
-                same = shipped_program(path) == stripped(tree, program)
+            same = is_tested(path, tree)
             print(f"{name}: {'the tested program' if same else 'NOT the tested program'}"
                   f" ({os.path.relpath(tree, builds)})")
             if not same:

@@ -27,14 +27,11 @@ _loader.exec_module(show_scan_loops)
 STACK = re.compile(r"\(%[er][sb]p\)|\(%[er][sb]p,|\[sp\b|\(r1\)|\(\$?sp\)|\(%r15\)|,%r15\)")
 
 
-def main():
-    objdump, expected, *objects = sys.argv[1:]
-    wanted = {int(width): int(count) for width, count in
-              (item.split(":") for item in expected.split(","))}
+def faults(listings, wanted):
+    """The scans' loops found in the disassembly listings, by width, and what is wrong with
+    them against the widths and instruction counts wanted."""
     loops = {}
-    for path in objects:
-        listing = subprocess.run([objdump, "-d", "--no-show-raw-insn", "-C", path], check=True,
-                                 capture_output=True, text=True).stdout
+    for listing in listings:
         for name, instructions in show_scan_loops.functions(listing).items():
             # The scan of a width, or (on 64-bit MIPS) the one in a file of its own that it calls.
             if match := re.search(r"any_remainder_is_zero_(\d+)(_apart)?\(", name):
@@ -44,13 +41,25 @@ def main():
     wrong = []
     for width, count in sorted(wanted.items(), reverse=True):
         loop = loops.get(width, [])
-        print(f"{width} bits: {len(loop)} instructions")
-        for text in loop:
-            print("   ", text)
         if len(loop) != count:
             wrong.append(f"the {width}-bit loop has {len(loop)} instructions, not {count}")
         if any(STACK.search(text) for text in loop):
             wrong.append(f"the {width}-bit loop uses the stack")
+    return loops, wrong
+
+
+def main():
+    objdump, expected, *objects = sys.argv[1:]
+    wanted = {int(width): int(count) for width, count in
+              (item.split(":") for item in expected.split(","))}
+    listings = [subprocess.run([objdump, "-d", "--no-show-raw-insn", "-C", path], check=True,
+                               capture_output=True, text=True).stdout for path in objects]
+    loops, wrong = faults(listings, wanted)
+    for width in sorted(wanted, reverse=True):
+        loop = loops.get(width, [])
+        print(f"{width} bits: {len(loop)} instructions")
+        for text in loop:
+            print("   ", text)
     for line in wrong:
         print(line)
     return 1 if wrong else 0

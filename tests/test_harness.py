@@ -1,17 +1,28 @@
 """The tests' own tools, tested: a filtered GoogleTest run fails where a pattern runs no test,
-the node check fails clearly on too old a node, and a relative program path works from the
-folder that CONTRIBUTING.md names, also in the tests that change into folders of their own."""
+the node check fails clearly on too old a node, a relative program path works from the
+folder that CONTRIBUTING.md names, also in the tests that change into folders of their own;
+and the release check and the scan-loop check, each on fixtures made to fail it and on the
+same fixtures mended."""
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.dirname(HERE)
 UNIT_TESTS = os.environ.get("UNIT_TESTS", "")
 PROGRAM = os.environ.get("TEILERMENGE", "")
+# The build's own binary tools, for a shipped program made from the tested one.
+STRIP = os.environ.get("STRIP") or "strip"
+OBJCOPY = os.environ.get("OBJCOPY") or "objcopy"
+
+sys.path.insert(0, HERE)
+import check_release_files  # noqa: E402
+import check_scan_loop  # noqa: E402
 
 
 def run(command, **kwargs):
@@ -68,6 +79,105 @@ class RelativeProgramPath(unittest.TestCase):
                       "test_terminal.JobControlInShells.test_stopped_during_the_wait_then_continued"],
                      cwd=HERE, env={**os.environ, "TEILERMENGE": relative})
         self.assertEqual(result.returncode, 0, result.stderr)
+
+
+def scratch_folder(test):
+    folder = tempfile.mkdtemp()
+    test.addCleanup(shutil.rmtree, folder)
+    return folder
+
+
+class ReleaseFilesCheck(unittest.TestCase):
+    def test_two_builds_that_differ_by_one_byte(self):
+        folder, second = scratch_folder(self), scratch_folder(self)
+        names = ["teilermenge_1.0.0_amd64.deb", "teilermenge-1.0.0-x64.msi"]
+        for name in names:
+            for place, last in ((folder, b"\x00"), (second, b"\x00")):
+                with open(os.path.join(place, name), "wb") as file:
+                    file.write(b"!<arch>\n" + last)
+        self.assertEqual(check_release_files.differing(folder, second, names), [])
+        # One byte of the second build's package differs; the MSI differs by design.
+        for name in names:
+            with open(os.path.join(second, name), "r+b") as file:
+                file.seek(-1, os.SEEK_END)
+                file.write(b"\x01")
+        self.assertEqual(check_release_files.differing(folder, second, names), [names[0]])
+
+    def test_a_shipped_program_other_than_the_tested_one(self):
+        """A Windows ZIP whose program is the tested one, stripped as the packages strip it;
+        then one that carries one more section."""
+        tree = scratch_folder(self)
+        shutil.copy(PROGRAM, os.path.join(tree, "teilermenge.exe"))
+        with open(os.path.join(tree, "CMakeCache.txt"), "w", encoding="utf-8") as cache:
+            cache.write(f"CMAKE_STRIP:FILEPATH={shutil.which(STRIP)}\n")
+        with open(os.path.join(tree, "cpack-options.cmake"), "w", encoding="utf-8") as options:
+            options.write("set(ENV{SOURCE_DATE_EPOCH} 1700000000)\n")
+        tested = os.path.join(tree, "tested")
+        subprocess.run([STRIP, "-o", tested, PROGRAM], check=True)
+        other = os.path.join(tree, "other")
+        note = os.path.join(tree, "note")
+        with open(note, "wb") as file:
+            file.write(b"one more section")
+        subprocess.run([OBJCOPY, "--add-section", f".note.extra={note}", tested, other],
+                       check=True)
+        for program, same in ((tested, True), (other, False)):
+            with self.subTest(same=same):
+                shipped = os.path.join(tree, "teilermenge-1.0.0-windows-x86_64.zip")
+                with zipfile.ZipFile(shipped, "w") as archive:
+                    archive.write(program, "teilermenge-1.0.0-windows-x86_64/teilermenge.exe")
+                self.assertEqual(check_release_files.is_tested(shipped, tree), same)
+
+
+def disassembly(function, loop, before=("push %ebx",), after=("ret",)):
+    """A function's disassembly as objdump prints it, with a loop of the instructions given
+    that a jump back to the loop's first closes."""
+    lines = [f"00000000 <{function}>:"]
+    address = 0
+    for text in before:
+        lines.append(f"  {address:x}:\t{text}")
+        address += 4
+    start = address
+    for text in loop:
+        lines.append(f"  {address:x}:\t{text}")
+        address += 4
+    lines.append(f"  {address:x}:\tjne    {start:x} <{function}+0x{start:x}>")
+    address += 4
+    for text in after:
+        lines.append(f"  {address:x}:\t{text}")
+        address += 4
+    return "\n".join(lines) + "\n"
+
+
+class ScanLoopCheck(unittest.TestCase):
+    """The 128-bit scan of 32-bit x86, as its loop of 9 instructions with the jump."""
+
+    SCAN = "(anonymous namespace)::any_remainder_is_zero_128(unsigned int, unsigned int)"
+    LOOP = ["movdqa %xmm1,%xmm0", "pmuludq %xmm2,%xmm0", "psrlq  $0x20,%xmm0", "paddd  %xmm3,%xmm1",
+            "pcmpeqd %xmm4,%xmm0", "por    %xmm0,%xmm5", "add    $0x4,%eax", "cmp    %edx,%eax"]
+
+    def faults(self, loop):
+        return check_scan_loop.faults([disassembly(self.SCAN, loop)], {128: 9})[1]
+
+    def test_the_loop_as_the_table_says(self):
+        self.assertEqual(self.faults(self.LOOP), [])
+
+    def test_a_loop_shorter_or_longer_than_the_table_says(self):
+        for loop, count in ((self.LOOP[1:], 8), (self.LOOP + ["nop"], 10)):
+            with self.subTest(count):
+                self.assertEqual(self.faults(loop),
+                                 [f"the 128-bit loop has {count} instructions, not 9"])
+
+    def test_a_loop_that_uses_the_stack(self):
+        for spill in ("movdqa %xmm6,0x10(%esp)", "movdqa (%esp),%xmm6",
+                      "paddd  0x20(%esp,%eax,4),%xmm6", "movaps %xmm6,-0x28(%rbp)",
+                      "str q8, [sp, #16]"):
+            with self.subTest(spill):
+                self.assertEqual(self.faults(self.LOOP[:-1] + [spill]),
+                                 ["the 128-bit loop uses the stack"])
+
+    def test_a_scan_missing(self):
+        self.assertEqual(check_scan_loop.faults([disassembly("other()", self.LOOP)], {128: 9})[1],
+                         ["the 128-bit loop has 0 instructions, not 9"])
 
 
 if __name__ == "__main__":
