@@ -396,14 +396,15 @@ class PackagerBuild(unittest.TestCase):
                 self.assertIn(" -O3 ", f" {line} ")
 
     def test_release_build_without_optimization_stops(self):
-        with tempfile.TemporaryDirectory() as build:
-            result = subprocess.run(
-                ["cmake", "-S", SOURCE_DIR, "-B", build, "-DBUILD_TESTING=OFF",
-                 "-DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG"], capture_output=True, text=True,
-                check=False)
-            self.assertNotEqual(result.returncode, 0)
-            self.assertIn("The Release build has no optimization flag",
-                          " ".join(result.stderr.split()))
+        for flags in ("-DNDEBUG", "-O0 -DNDEBUG", "-DNDEBUG -O0"):
+            with self.subTest(flags), tempfile.TemporaryDirectory() as build:
+                result = subprocess.run(
+                    ["cmake", "-S", SOURCE_DIR, "-B", build, "-DBUILD_TESTING=OFF",
+                     f"-DCMAKE_CXX_FLAGS_RELEASE={flags}"], capture_output=True, text=True,
+                    check=False)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn("The Release build has no optimization flag",
+                              " ".join(result.stderr.split()))
 
     def test_plain_ctest_without_the_release_tools(self):
         """A distribution's build with its tests, on a machine without lintian, dpkg-deb,
