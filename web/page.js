@@ -547,6 +547,14 @@ function style_sheet(href) {
 // kept for instance, the plain screen stays.
 const signs_of_a_user = ["keydown", "pointerdown", "pointermove", "touchstart", "paste"];
 let terminal_started = false;
+
+// Whether the last press or tap before the terminal opened was on the dialog. Such a press takes
+// the keys off the plain screen's input, and the plain screen may be gone before its release
+// could give them back; the terminal takes them when it opens, however long the press lasts.
+let pressed_on_dialog = false;
+function note_press(event) {
+    pressed_on_dialog = terminal_element.contains(event.target);
+}
 function start_terminal() {
     if (terminal_started) {
         return;
@@ -584,8 +592,12 @@ function open_terminal(Terminal, FitAddon) {
     widget.attachCustomKeyEventHandler(
         (event) => event.type !== "keydown" || !leaves_terminal(event));
     widget.onData(type);
-    // The keys go over before the plain screen goes, so that an on-screen keyboard stays.
-    const had_keys = document.activeElement === first_input;
+    // The keys go over before the plain screen goes, so that an on-screen keyboard stays; they
+    // stay with a button or another control that has them.
+    document.removeEventListener("pointerdown", note_press, { capture: true });
+    const focused = document.activeElement;
+    const had_keys = focused === first_input ||
+        (pressed_on_dialog && (focused === null || focused === document.body));
     widget.open(terminal_element);
     widget.textarea.setAttribute("aria-describedby", "keys");
     if (had_keys) {
@@ -614,6 +626,7 @@ if (program === null) {
     fit_to_viewport();
     window.visualViewport?.addEventListener("resize", fit_to_viewport);
     window.addEventListener("resize", fit_to_viewport);
+    document.addEventListener("pointerdown", note_press, { capture: true, passive: true });
     for (const sign of signs_of_a_user) {
         document.addEventListener(sign, start_terminal, { capture: true, passive: true });
     }

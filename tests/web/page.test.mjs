@@ -319,6 +319,72 @@ describe("the dialog on the page's terminal", () => {
     });
 });
 
+// The page's timer that draws the program's held output, as the tests see it: the delay of each
+// drawing it asks for, and, while drawing.held, the drawing itself held back until the test
+// lets it go. Whatever the page must draw at once, it draws without this timer.
+const DRAWING_SEEN = `
+const page_timeout = globalThis.setTimeout;
+globalThis.drawing = { held: false, waiting: [], delays: [] };
+globalThis.setTimeout = function (callback, delay, ...rest) {
+    if (callback?.name === "show_held_output") {
+        drawing.delays.push(delay);
+        if (drawing.held) {
+            drawing.waiting.push(callback);
+            return 0;
+        }
+    }
+    return page_timeout.call(globalThis, callback, delay, ...rest);
+};
+globalThis.let_drawing_go = () => {
+    drawing.held = false;
+    drawing.waiting.splice(0).forEach((callback) => callback());
+};
+`;
+
+describe("the program's output, drawn in order and in time", () => {
+    test("held output comes before the echo of a key typed while it waits", async () => {
+        const opened = await open_page({ without_simd: true, before_page: DRAWING_SEEN });
+        const { page } = opened;
+        const prime = "4294967291";
+        await page.evaluate(() => { globalThis.drawing.held = true; });
+        await type(page, `${prime}\r`);
+        // The search goes on for seconds without SIMD; what it wrote first waits to be drawn.
+        await page.waitForFunction(() => globalThis.drawing.waiting.length > 0, { timeout: 10000 });
+        await type(page, "7");
+        await page.evaluate(() => globalThis.let_drawing_go());
+        const shown = await wait_for_screen(page, screen_ends_with(`${prime}\n${PROMPT.trimEnd()}`), 60);
+        const answer = shown.split("\n").at(-2);
+        assert.ok([`Teilermenge:7 1 ${prime}`, `Teilermenge: 17 ${prime}`].includes(answer), answer);
+        await close_page(opened);
+    });
+
+    test("output after a pause is drawn at once", async () => {
+        const opened = await open_page({ before_page: DRAWING_SEEN });
+        const { page } = opened;
+        // More than the 50 ms since the prompt was drawn.
+        await new Promise((resolve) => { setTimeout(resolve, 200); });
+        await page.evaluate(() => { globalThis.drawing.delays = []; });
+        await type(page, "6\r");
+        await wait_for_screen(page, screen_ends_with(`Teilermenge: 1 2 3 6\n${PROMPT.trimEnd()}`));
+        const delays = await page.evaluate(() => globalThis.drawing.delays);
+        assert.ok(delays.length > 0 && delays[0] === 0, `drawn after ${delays.join(", ")} ms`);
+        await close_page(opened);
+    });
+
+    test("held output is drawn before a prompt, the key wait and the end", async () => {
+        const opened = await open_page({ before_page: DRAWING_SEEN });
+        const { page } = opened;
+        await page.evaluate(() => { globalThis.drawing.held = true; });
+        await type(page, "6\r");
+        await wait_for_screen(page, screen_ends_with(`${PROMPT}6\nTeilermenge: 1 2 3 6\n${PROMPT.trimEnd()}`), 10);
+        await type(page, "0\r");
+        await wait_for_screen(page, screen_ends_with(`${PROMPT}0\n${END}`), 10);
+        await page.keyboard.press("x");
+        await wait_for_screen(page, screen_ends_with(`${END}\n${ENDED}`), 10);
+        await close_page(opened);
+    });
+});
+
 // A line edited before Enter: 61, Backspace, an umlaut, two Backspaces, then 12 and Enter.
 async function edit_a_line(page) {
         await type(page, "61");
@@ -812,6 +878,43 @@ describe("before the terminal has started", () => {
         await page.waitForFunction(() => document.querySelector(".live-region").textContent.includes("Teilermenge: 1 7"),
                                    { timeout: 10000 });
         await close_page(opened);
+    });
+
+    test("a press on the dialog held while the terminal starts leaves it the keys; one on a button does not", async (t) => {
+        // The terminal's script is held back until the test lets it go: the press comes before
+        // the terminal, and its release after, on any machine.
+        for (const press of ["held", "quick", "on a button"]) {
+            let let_go;
+            const held_back = new Promise((resolve) => { let_go = resolve; });
+            const gated = await serve_for(t, { slow: { "/xterm/xterm.js": held_back } });
+            const opened = await open_page({ at: gated, terminal: false });
+            const { page } = opened;
+            const [x, y] = await page.$eval(press === "on a button" ? "#interrupt" : "#first-screen", (element) => {
+                const box = element.getBoundingClientRect();
+                return [Math.round(box.x + box.width / 2), Math.round(box.y + Math.min(box.height / 2, 40))];
+            });
+            await page.mouse.move(x, y);
+            await page.mouse.down();
+            if (press === "quick") {
+                await page.mouse.up();
+            }
+            let_go();
+            await page.waitForFunction(() => document.querySelector(".xterm-rows") !== null, { timeout: 20000 });
+            const focused = await page.evaluate(() => document.activeElement.id || document.activeElement.className);
+            if (press === "on a button") {
+                assert.equal(focused, "interrupt", press);
+                await page.mouse.up();
+                await wait_for_screen(page, screen_ends_with(`${PROMPT}^C\n${ENDED}`));
+            } else {
+                assert.equal(focused, "xterm-helper-textarea", press);
+                if (press === "held") {
+                    await page.mouse.up();
+                }
+                await type(page, "6\r");
+                await wait_for_screen(page, screen_ends_with(`Teilermenge: 1 2 3 6\n${PROMPT.trimEnd()}`));
+            }
+            await close_page(opened);
+        }
     });
 });
 

@@ -21,7 +21,8 @@ const types = {
 };
 
 // Paths in missing answer 404, as on a host that lacks them; paths in slow answer after the
-// milliseconds given, as over a slow network. cache_control is what the host tells browsers:
+// milliseconds given, as over a slow network, or once the promise given settles, when a test
+// lets them go. cache_control is what the host tells browsers:
 // by default to ask again each time; "max-age=600" lets them keep a file for ten minutes
 // unasked, as many hosts do. before_page is a script put before page.js, to run before the
 // page's own in every engine. deploy() puts another version of the site in the
@@ -34,8 +35,10 @@ export async function serve(site, { missing = [], slow = {}, cache_control = "no
         const path = new URL(request.url, "http://127.0.0.1").pathname;
         // What the browser asked of caches on the way: "max-age=0" for a copy checked anew.
         const asked = request.headers["cache-control"];
-        if (slow[path]) {
+        if (typeof slow[path] === "number") {
             await new Promise((resolve) => setTimeout(resolve, slow[path]));
+        } else if (slow[path]) {
+            await slow[path];
         }
         const file = normalize(join(root, path.endsWith("/") ? `${path}index.html` : path));
         let body;

@@ -8,6 +8,7 @@ import { spawn } from "node:child_process";
 import { createServer } from "node:net";
 import { Builder, By, Key } from "selenium-webdriver";
 import { Command, Name } from "selenium-webdriver/lib/command.js";
+import { Origin } from "selenium-webdriver/lib/input.js";
 
 // What the page records of itself: its console's errors and warnings, uncaught errors, and
 // every resource it asked for; read back by the test.
@@ -187,6 +188,12 @@ function new_page(context, driver, handle) {
             const wide = Math.max(width, NARROWEST);
             await wait(() => evaluate((w, h) => innerWidth === w && innerHeight === h, wide, height),
                        5000, `a viewport of ${wide} by ${height}`);
+        },
+        // A mouse whose button stays down from one call to the next, as a hand holds it.
+        mouse: {
+            move: (x, y) => actions((a) => a.move({ x, y, origin: Origin.VIEWPORT })),
+            down: () => actions((a) => a.press()),
+            up: () => actions((a) => a.release()),
         },
         keyboard: {
             press: (name) => actions((a) => a.keyDown(key_of(name)).keyUp(key_of(name))),
