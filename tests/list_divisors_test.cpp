@@ -166,7 +166,8 @@ std::vector<unsigned> widths_the_processor_has() {
     if ((ebx & bit_AVX2) != 0 && (saved_state & sse_avx) == sse_avx) {
         widths.push_back(256);
     }
-    widths.insert(widths.end(), {128, 32}); // SSE2 is part of every x86-64 processor
+    widths.push_back(128); // SSE2 is part of every x86-64 processor
+    widths.push_back(32);
     return widths;
 #elif defined(__aarch64__) || (defined(__powerpc64__) && defined(__LITTLE_ENDIAN__))
     return {128, 32}; // NEON is part of every ARM64 processor, AltiVec of every POWER8 and later
