@@ -7,7 +7,7 @@
 set(TEILERMENGE_MAINTAINER "teilermenge maintainers <maintainers@teilermenge.invalid>"
     CACHE STRING "Maintainer named in the Debian package")
 set(TEILERMENGE_HOMEPAGE "https://teilermenge.invalid/"
-    CACHE STRING "The project's web address, named in the RPM")
+    CACHE STRING "The project's web address, named in the RPM and the software centre metadata")
 file(READ ${PROJECT_SOURCE_DIR}/NEWS.md news)
 set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 set(german_month_names Januar Februar "M\\(:arz" April Mai Juni Juli August September Oktober November
