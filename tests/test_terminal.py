@@ -489,6 +489,15 @@ class Shell(Screen):
             raise AssertionError(self.fail_with_screen(f"stty -g showed {shown!r}"))
         return modes[0]
 
+    def put_foreground_mode_back(self):
+        """Sets the mode that `stty -g` showed for foreground jobs, through the master, which
+        sets the terminal's own."""
+        fields = [int(field, 16) for field in self.foreground_mode.split(":")]
+        mode = termios.tcgetattr(self.master)
+        mode[0:4] = fields[0:4]
+        mode[6] = [bytes([value]) for value in fields[4:4 + len(mode[6])]]
+        termios.tcsetattr(self.master, termios.TCSANOW, mode)
+
     def job_pid(self):
         """The shell's one child, the job it started."""
         children = f"/proc/{self.pid}/task/{self.pid}/children"
@@ -543,15 +552,32 @@ class JobControlInShells(unittest.TestCase):
     def assert_fg_wait_takes_one_key(self, shell, job):
         """After `fg` the key mode is back, and one key without Enter ends the wait, unseen,
         with status 0 and the shell's mode handed back."""
-        shell.start("fg")
-        shell.wait_for_job(job, stopped=False)
-        shell.wait_for_key_mode()
+        self.bring_to_the_foreground(shell, job)
         shown = len(shell.screen)
         shell.type(b"%")
         shell.wait_for_prompt_after(shown)
         self.assertNotIn(b"%", shell.screen[shown:], "the key must not show")
         self.assertEqual(shell.run('echo "status $?"'), "status 0")
         self.assertEqual(shell.stty(), shell.foreground_mode)
+
+    def bring_to_the_foreground(self, shell, job):
+        """`fg`, until the job waits for its key in the key mode (blocked in its read, which
+        an emulator enters only with no signal left to act on). Natively the first `fg` must
+        do it. Under qemu-user the job may stop once more by itself, by a stop signal that the
+        emulator kept for it while the job was stopped, where a kernel discards it at SIGCONT:
+        then the shell gets the terminal in whatever mode the stop left (dash keeps it), and
+        `fg` again."""
+        for _ in range(3 if EMULATOR else 1):
+            output = shell.start("fg")
+            shell.wait_for(lambda: SHELL_PROMPT in shell.screen[output:] or (
+                process_state(job) == "S" and shell.in_key_mode()),
+                "the job neither waited for its key nor stopped again")
+            if SHELL_PROMPT not in shell.screen[output:]:
+                return
+            shell.wait_for_job(job, stopped=True)
+            shell.put_foreground_mode_back()
+        shell.wait_for_job(job, stopped=False)
+        shell.wait_for_key_mode()
 
     def stop_during_the_wait(self, shell):
         shell.start(PROGRAM_ON_ZERO)
@@ -588,8 +614,7 @@ class JobControlInShells(unittest.TestCase):
         for name in SHELLS:
             with self.subTest(name), Shell(name) as shell:
                 job = self.stop_during_the_wait(shell)
-                shell.start("fg")
-                shell.wait_for_job(job, stopped=False)
+                self.bring_to_the_foreground(shell, job)
                 self.stop_in_the_wait(shell, job)
                 self.assert_fg_wait_takes_one_key(shell, job)
 
