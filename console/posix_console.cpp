@@ -113,10 +113,10 @@ void hand_back_terminal_and_end(int signal_number) {
 void hand_back_terminal_and_stop(int signal_number) {
     const int saved_errno = errno;
     set_mode(&saved_mode, TCSANOW);
-    struct sigaction stop {};
+    struct sigaction stop = {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
-    struct sigaction ours {};
+    struct sigaction ours = {};
     sigaction(signal_number, &stop, &ours);
     sigset_t only_this;
     sigemptyset(&only_this);
@@ -150,7 +150,7 @@ signal_handler handler_for(int signal_number) {
 }
 
 void catch_signals() {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_mask = caught_signal_set();
     for (std::size_t i = 0; i < caught_signals.size(); ++i) {
         const int signal_number = caught_signals[i];
