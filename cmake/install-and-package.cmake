@@ -83,13 +83,15 @@ endif()
 set(CPACK_PACKAGE_NAME teilermenge)
 set(CPACK_PACKAGE_VENDOR "teilermenge")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "lists the divisor set of natural numbers, in German")
-# Lines short enough for the package's extended description.
-set(CPACK_PACKAGE_DESCRIPTION [[
+# Lines short enough for the package's extended description: English, then German.
+set(english_description [[
 teilermenge asks for one natural number after another, up to 4294967295,
 and writes the divisor set (Teilermenge) of each: every divisor in
-ascending order on one line, each the moment it is found. It talks German.
+ascending order on one line, each the moment it is found. It talks German.]])
+set(german_description [[
 Das Programm gibt die Teilermenge jeder eingegebenen natuerlichen Zahl aus,
 bis 0 eingegeben wird, und wartet zum Schluss auf einen Tastendruck.]])
+set(CPACK_PACKAGE_DESCRIPTION "${english_description}\n${german_description}")
 set(CPACK_PACKAGE_CONTACT "${TEILERMENGE_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
@@ -171,7 +173,10 @@ endif()
   set(CPACK_RPM_PACKAGE_GROUP "Productivity/Scientific/Math")
   set(CPACK_RPM_PACKAGE_URL "${TEILERMENGE_HOMEPAGE}")
   set(CPACK_RPM_PACKAGE_SUMMARY "Lists the divisor set of natural numbers, in German")
-  set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+  # English as rpm's default, and German tagged as German: CPack writes the description into
+  # the spec file as it is, so the German one follows in a section of its own.
+  set(CPACK_RPM_PACKAGE_DESCRIPTION
+      "${english_description}\n\n%description -l de\n${german_description}")
   set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/teilermenge/LICENSE")
   # Folders that the system or the desktop's packages own.
   set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION

@@ -241,6 +241,13 @@ class InstallAndDebianPackage(unittest.TestCase):
             fields = run("rpm", "-qp", "--queryformat",
                          "%{LICENSE}|%{SUMMARY}|%{PACKAGER}\n", package, env=env).stdout.decode()
             self.assertRegex(fields, r"^MIT\|Lists the divisor set .*\|.+ <.+@.+>\n$")
+            # The description in English by default, and in German for German readers.
+            self.assertEqual(run("rpm", "-qp", "--queryformat", "[%{HEADERI18NTABLE}\n]",
+                                 package, env=env).stdout.decode().split(), ["C", "de"])
+            for language, text in (("C", "teilermenge asks for"), ("de", "Das Programm gibt")):
+                description = run("rpm", "-qp", "--queryformat", "%{DESCRIPTION}", package,
+                                  env={**env, "LANGUAGE": language}).stdout.decode()
+                self.assertTrue(description.startswith(text), description)
             requires = run("rpm", "-qp", "--requires", package, env=env).stdout.decode()
             for library in ("libc.so.6", "libstdc++.so.6"):
                 self.assertIn(library, requires)
