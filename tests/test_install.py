@@ -58,8 +58,8 @@ def debian_architecture_of(program):
 
 # The hardening that doc/packaging.md's tables claim for each program: flags in the compile
 # command of every one of the program's sources; and the control-flow marks (GNU property
-# notes) that its objects carry, which the linked program loses, since Debian 12's C library
-# start files carry none.
+# notes) that its objects carry, which the linked program keeps only where the start files
+# that the compiler links in carry them too (Debian 13's on ARM64; none of Debian 12's).
 PROGRAM_SOURCES = ["main.cpp", "dialog/run_dialog.cpp", "dialog/read_number.cpp",
                    "divisors/list_divisors.cpp", "console/keys.cpp"]
 HARDENING_FLAGS = {
@@ -76,12 +76,33 @@ OTHER_HARDENING_FLAGS = ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2",
                          "-fstack-clash-protection"]
 CONTROL_FLOW_MARKS = {"amd64": "x86 feature: IBT, SHSTK", "i386": "x86 feature: IBT, SHSTK",
                       "arm64": "AArch64 feature: BTI, PAC"}
+# The objects that every position-independent program is linked from besides its own: the C
+# library's and the compiler's start and end files.
+START_FILES = ["Scrt1.o", "crti.o", "crtbeginS.o", "crtendS.o", "crtn.o"]
 # Debian's MIPS toolchains mark the stack executable, and the program keeps their mark.
 EXECUTABLE_STACK = {"mips64el", "mipsel"}
 
 
+# hardening-check's option that leaves out ARM64's branch protection, where it has that check
+# (Debian 13's; Debian 12's has neither).
+HARDENING_CHECK_BRANCH_PROTECTION = (
+    ["--nobranchprotection"] if shutil.which("hardening-check") and "--nobranchprotection" in
+    subprocess.run(["hardening-check", "--help"], capture_output=True, text=True,
+                   check=False).stdout else [])
+
 # Sources that only some architectures' programs have.
 PROGRAM_SOURCES_OF = {"mips64el": ["divisors/remainder_scan_msa.cpp"]}
+
+
+def start_files_carry(compiler, mark):
+    """Whether every start file that the compiler links into a program carries the mark: the
+    linker keeps a mark only where all it links carry it."""
+    paths = [run(compiler, f"-print-file-name={name}").stdout.decode().strip()
+             for name in START_FILES]
+    missing = [path for path in paths if not os.path.isabs(path)]
+    if missing:
+        raise AssertionError(f"{compiler} finds no {missing}")
+    return all(mark in run("readelf", "-n", path).stdout.decode() for path in paths)
 
 
 def program_compile_commands(console_source, architecture=None):
@@ -137,9 +158,12 @@ class InstallAndDebianPackage(unittest.TestCase):
         functions, stack clash probes and the control-flow flags. No call in the program has a
         size the compiler can check, so no checked function is linked (hardening-check: "only
         unprotected functions found"); a frame large enough for stack clash probes has none
-        (hardening-check: "unknown"). The objects carry the control-flow marks and the program
-        does not, since the C library's start files lack them and the linker then drops them."""
-        result = subprocess.run(["hardening-check", "--nofortify", "--nocfprotection", program],
+        (hardening-check: "unknown"). The objects carry the control-flow marks (readelf), and
+        the program carries them exactly where the start files linked into it do: Debian 13's
+        hardening-check asks for x86's and ARM64's marks of every program, whatever its
+        processor and start files, so those two of its checks are left to this test."""
+        result = subprocess.run(["hardening-check", "--nofortify", "--nocfprotection",
+                                 *HARDENING_CHECK_BRANCH_PROTECTION, program],
                                 capture_output=True, text=True, check=False)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         # No segment both written and run, the stack among them.
@@ -158,7 +182,10 @@ class InstallAndDebianPackage(unittest.TestCase):
             for source, (words, folder) in commands.items():
                 obj = os.path.join(folder, words[words.index("-o") + 1])
                 self.assertIn(mark, run("readelf", "-n", obj).stdout.decode(), source)
-            self.assertNotIn(mark.split(":")[0], run("readelf", "-n", program).stdout.decode())
+            carried = mark in run("readelf", "-n", program).stdout.decode()
+            compiler = next(iter(commands.values()))[0][0]
+            self.assertEqual(carried, start_files_carry(compiler, mark),
+                             f"the program {'carries' if carried else 'lacks'} {mark!r}")
 
     def test_manual_page_renders_without_a_warning(self):
         result = run("groff", "-man", "-ww", "-z",
