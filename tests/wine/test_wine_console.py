@@ -66,10 +66,12 @@ def start_program(command=None):
 
 def in_cmd(line):
     """The command that runs a line of cmd.exe's on the console, where the program shares the
-    console with cmd.exe and whatever cmd.exe starts after it, as on Windows."""
+    console with cmd.exe and whatever cmd.exe starts after it, as on Windows. cmd.exe puts in
+    each %VARIABLE% as it reads the line, before any of it runs (Wine 10 as Windows, Wine 8
+    later); !VARIABLE! is put in as its command runs (/v:on), in both."""
     wine, program = COMMAND
     windows_path = "Z:" + program.replace("/", "\\")
-    return shlex.join([wine, "cmd", "/c", line.replace("PROGRAM", windows_path)])
+    return shlex.join([wine, "cmd", "/v:on", "/c", line.replace("PROGRAM", windows_path)])
 
 
 def stop(server):
@@ -108,7 +110,7 @@ class KeyWaitOnWineConsole(unittest.TestCase):
         """A key, then the lines of a paste, all at once: the paste goes with the key, and
         the next program on the console reads only what is typed after the end."""
         self.reach_key_wait(
-            "0", command=in_cmd("PROGRAM & set /p NEXT=weiter: & echo NEXT=[%NEXT%]"),
+            "0", command=in_cmd("PROGRAM & set /p NEXT=weiter: & echo NEXT=[!NEXT!]"),
             ended_by="weiter:")
         type_keys("x", "echo eins", "Enter", "echo zwei", "Enter")
         wait_for_screen("weiter:")
