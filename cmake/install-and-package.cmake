@@ -173,8 +173,8 @@ endif()
   set(CPACK_RPM_PACKAGE_GROUP "Productivity/Scientific/Math")
   set(CPACK_RPM_PACKAGE_URL "${TEILERMENGE_HOMEPAGE}")
   set(CPACK_RPM_PACKAGE_SUMMARY "Lists the divisor set of natural numbers, in German")
-  # English as rpm's default, and German tagged as German: CPack writes the description into
-  # the spec file as it is, so the German one follows in a section of its own.
+  # English as rpm's default, and German tagged as German: CPack writes the description as it is
+  # into what rpmbuild reads, so the German one follows in a section of its own.
   set(CPACK_RPM_PACKAGE_DESCRIPTION
       "${english_description}\n\n%description -l de\n${german_description}")
   set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/teilermenge/LICENSE")
