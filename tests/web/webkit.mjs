@@ -224,9 +224,12 @@ async function new_context(server) {
 }
 
 // Xvfb on a display that it picks itself, WebKitWebDriver on a free port; both end with the
-// browser, or with the tests' process at the latest.
+// browser, or with the tests' process at the latest. Xvfb without its reset when the last
+// client leaves: a MiniBrowser of the next session that connects during the reset finds no
+// display ("cannot open display"), and its session never starts.
 export async function launch_webkit() {
-    const display_number = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+    const display_number = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                                          "-noreset"],
                                  { stdio: ["ignore", "ignore", "inherit", "pipe"] });
     const display = await new Promise((resolve, reject) => {
         display_number.stdio[3].once("data", (data) => resolve(`:${String(data).trim()}`));
