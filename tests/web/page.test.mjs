@@ -825,8 +825,9 @@ describe("before the terminal has started", () => {
         assert.deepEqual(breaks.filter((pair) => !pair.includes(" ")), []);
         // A tap brings the keyboard.
         await page.evaluate(() => document.activeElement.blur());
+        // The tap's click comes after the touch has ended, which the driver may answer first.
         await page.tap("#first-screen");
-        assert.equal(await page.evaluate(() => document.activeElement.id), "first-input");
+        await page.waitForFunction(() => document.activeElement.id === "first-input", { timeout: 5000 });
         // A cursor shows where the keys go.
         assert.equal(await page.$eval("#first-screen", (screen) => getComputedStyle(screen, "::after").display),
                      "inline-block");
