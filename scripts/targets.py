@@ -3,7 +3,8 @@
 its last comment line, - for none.
 
 As a command, prints one column of every row, one value a line, leaving out the rows whose
-value is -:  scripts/targets.py packages
+value is -, or whose value in a second column is:  scripts/targets.py packages
+scripts/targets.py preset files (the presets of the targets that make release files)
 """
 
 import os
@@ -52,7 +53,8 @@ def release_files(version):
 
 
 if __name__ == "__main__":
-    [column] = sys.argv[1:]
+    column = sys.argv[1]
+    where = sys.argv[2] if len(sys.argv) > 2 else column
     for row in rows():
-        if row[column] != "-":
+        if row[where] != "-":
             print(row[column])

@@ -110,7 +110,7 @@ class Documents(unittest.TestCase):
             for name in PRESET.findall(text):
                 with self.subTest(document=document, preset=name):
                     self.assertIn(name, names)
-            for line in re.findall(r"scripts/run-everything((?: [a-z0-9-]+)+)", text):
+            for line in re.findall(r"scripts/test-everything((?: [a-z0-9-]+)+)", text):
                 for name in line.split():
                     with self.subTest(document=document, workflow=name):
                         self.assertIn(name, workflows)
