@@ -1,17 +1,32 @@
-# The row of cmake/targets.txt whose triplet is gnu_type (- for the machine's own), as the
-# list row; and from it what the tests check the build against: the search's vector widths on
-# the emulated processor (TEILERMENGE_EMULATED_VECTOR_WIDTHS), and the length of each vector
-# scan's inner loop (TEILERMENGE_SCAN_LOOP).
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/targets.txt rows REGEX "^[a-z0-9]+ +${gnu_type} ")
-if(NOT rows)
+# The row of cmake/targets.txt whose triplet is gnu_type (- for the machine's own), each of its
+# values as row_<column>, by the names in the comment line that names the columns; and from it
+# what the tests check the build against: the search's vector widths on the emulated processor
+# (TEILERMENGE_EMULATED_VECTOR_WIDTHS), and the length of each vector scan's inner loop
+# (TEILERMENGE_SCAN_LOOP).
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/targets.txt lines)
+set(columns "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE " +" ";" words "${line}")
+  if(line MATCHES "^# preset ")
+    list(REMOVE_AT words 0)
+    set(columns ${words})
+  elseif(NOT line MATCHES "^#" AND NOT line STREQUAL "")
+    list(FIND columns triplet triplet_index)
+    list(GET words ${triplet_index} triplet)
+    if(triplet STREQUAL gnu_type)
+      set(row ${words})
+    endif()
+  endif()
+endforeach()
+if(NOT DEFINED row)
   message(FATAL_ERROR "cmake/targets.txt has no row for ${gnu_type}")
 endif()
-string(REGEX REPLACE " +" ";" row "${rows}")
-list(GET row 8 widths)
-if(NOT widths STREQUAL "-")
-  string(REPLACE "," " " TEILERMENGE_EMULATED_VECTOR_WIDTHS "${widths}")
+foreach(column value IN ZIP_LISTS columns row)
+  set(row_${column} ${value})
+endforeach()
+if(NOT row_widths STREQUAL "-")
+  string(REPLACE "," " " TEILERMENGE_EMULATED_VECTOR_WIDTHS "${row_widths}")
 endif()
-list(GET row 12 loop)
-if(NOT loop STREQUAL "-")
-  set(TEILERMENGE_SCAN_LOOP ${loop})
+if(NOT row_loop STREQUAL "-")
+  set(TEILERMENGE_SCAN_LOOP ${row_loop})
 endif()

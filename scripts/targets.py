@@ -2,9 +2,9 @@
 """Reads cmake/targets.txt, the table of every target: one row a target, the columns named in
 its last comment line, - for none.
 
-As a command, prints one column of every row, one value a line, leaving out the rows whose
-value is -, or whose value in a second column is:  scripts/targets.py packages
-scripts/targets.py preset files (the presets of the targets that make release files)
+As a command, prints the named columns of every row, one row a line, leaving out the rows
+whose value in the first of them is -:  scripts/targets.py packages
+scripts/targets.py files preset (the release files and preset of each target that makes any)
 """
 
 import os
@@ -53,8 +53,7 @@ def release_files(version):
 
 
 if __name__ == "__main__":
-    column = sys.argv[1]
-    where = sys.argv[2] if len(sys.argv) > 2 else column
+    columns = sys.argv[1:]
     for row in rows():
-        if row[where] != "-":
-            print(row[column])
+        if row[columns[0]] != "-":
+            print(" ".join(row[column] for column in columns))

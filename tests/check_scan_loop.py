@@ -1,11 +1,12 @@
 """Checks the inner loop of each vector scan as the compiler made it, from the disassembly of
-the object that holds it (read as scripts/show-scan-loops prints it): as many instructions as
-the table of targets says, and none that reads or writes the stack. A scan with more rows of
+the object that holds it (read as scripts/show-scan-loops prints it): there, and at most as
+many instructions as the table of targets says, none of which reads or writes the stack. A scan with more rows of
 lanes than the processor has vector registers spills them there, and runs slower than the
 scalar scan, though every list stays right.
 
 Usage: check_scan_loop.py OBJDUMP EXPECTED OBJECT...
-EXPECTED is the table's loop column: width:instructions, comma-separated, as 128:17.
+EXPECTED is the table's loop column: width:instructions, comma-separated, as 128:17. A loop
+shorter than that passes: a newer compiler may well save an instruction.
 """
 
 import importlib.machinery
@@ -29,7 +30,7 @@ STACK = re.compile(r"\(%[er][sb]p\)|\(%[er][sb]p,|\[sp\b|\(r1\)|\(\$?sp\)|\(%r15
 
 def faults(listings, wanted):
     """The scans' loops found in the disassembly listings, by width, and what is wrong with
-    them against the widths and instruction counts wanted."""
+    them against the widths and the most instructions wanted."""
     loops = {}
     for listing in listings:
         for name, instructions in show_scan_loops.functions(listing).items():
@@ -41,8 +42,10 @@ def faults(listings, wanted):
     wrong = []
     for width, count in sorted(wanted.items(), reverse=True):
         loop = loops.get(width, [])
-        if len(loop) != count:
-            wrong.append(f"the {width}-bit loop has {len(loop)} instructions, not {count}")
+        if not loop:
+            wrong.append(f"no {width}-bit loop")
+        elif len(loop) > count:
+            wrong.append(f"the {width}-bit loop has {len(loop)} instructions, more than {count}")
         if any(STACK.search(text) for text in loop):
             wrong.append(f"the {width}-bit loop uses the stack")
     return loops, wrong

@@ -4,6 +4,8 @@ folder that CONTRIBUTING.md names, also in the tests that change into folders of
 and the release check and the scan-loop check, each on fixtures made to fail it and on the
 same fixtures mended."""
 
+import importlib.util
+import json
 import os
 import shutil
 import subprocess
@@ -23,6 +25,9 @@ OBJCOPY = os.environ.get("OBJCOPY") or "objcopy"
 sys.path.insert(0, HERE)
 import check_release_files  # noqa: E402
 import check_scan_loop  # noqa: E402
+
+sys.path.insert(0, os.path.join(SOURCE_DIR, "scripts"))
+import targets  # noqa: E402
 
 
 def run(command, **kwargs):
@@ -161,11 +166,11 @@ class ScanLoopCheck(unittest.TestCase):
     def test_the_loop_as_the_table_says(self):
         self.assertEqual(self.faults(self.LOOP), [])
 
-    def test_a_loop_shorter_or_longer_than_the_table_says(self):
-        for loop, count in ((self.LOOP[1:], 8), (self.LOOP + ["nop"], 10)):
-            with self.subTest(count):
-                self.assertEqual(self.faults(loop),
-                                 [f"the 128-bit loop has {count} instructions, not 9"])
+    def test_a_loop_longer_than_the_table_says(self):
+        self.assertEqual(self.faults(self.LOOP + ["nop"]),
+                         ["the 128-bit loop has 10 instructions, more than 9"])
+        # One shorter is what a better compiler makes.
+        self.assertEqual(self.faults(self.LOOP[1:]), [])
 
     def test_a_loop_that_uses_the_stack(self):
         for spill in ("movdqa %xmm6,0x10(%esp)", "movdqa (%esp),%xmm6",
@@ -177,7 +182,92 @@ class ScanLoopCheck(unittest.TestCase):
 
     def test_a_scan_missing(self):
         self.assertEqual(check_scan_loop.faults([disassembly("other()", self.LOOP)], {128: 9})[1],
-                         ["the 128-bit loop has 0 instructions, not 9"])
+                         ["no 128-bit loop"])
+
+
+
+class TableOfTargets(unittest.TestCase):
+    """Every reader of the table of targets reads it by column name: on a copy of the table
+    with a made-up column in the middle and a made-up target's row, the test command's
+    workflows, the installer's packages, the release files and the presets follow the new row,
+    and the CMake reader finds each row's values as before."""
+
+    ROW = {"preset": "loong64", "triplet": "loongarch64-linux-gnu", "debian": "loong64",
+           "rpm": "loongarch64", "elf": "64le:258", "control_flow": "-", "libraries": "download",
+           "emulator": "qemu-loongarch64", "cpu": "-", "scalar_cpu": "-", "widths": "128,32",
+           "sample": "small", "files": "deb,rpm",
+           "packages": "g++-loongarch64-linux-gnu,libc6-dev-loong64-cross", "loop": "128:12"}
+    FILES = ["scripts/targets.py", "scripts/make-presets", "cmake/targets.txt",
+             "cmake/target-row.cmake"]
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.root, True)
+        for name in self.FILES:
+            os.makedirs(os.path.join(self.root, os.path.dirname(name)), exist_ok=True)
+            shutil.copy2(os.path.join(SOURCE_DIR, name), os.path.join(self.root, name))
+        table = os.path.join(self.root, "cmake", "targets.txt")
+        with open(table, encoding="utf-8") as file:
+            lines = file.read().splitlines()
+        header = max(number for number, line in enumerate(lines)
+                     if line.startswith("# preset ") and "triplet" in line.split())
+        columns = lines[header][2:].split()
+        for number in range(header, len(lines)):
+            words = lines[number].split()
+            at = words.index("triplet") + 1 if number == header else columns.index("triplet") + 1
+            lines[number] = " ".join(words[:at] + ["note" if number == header else "x"]
+                                     + words[at:])
+        lines.append(" ".join([self.ROW[columns[0]], self.ROW["triplet"], "y"]
+                              + [self.ROW[column] for column in columns[2:]]))
+        with open(table, "w", encoding="utf-8") as file:
+            file.write("\n".join(lines) + "\n")
+
+    def printed(self, *columns):
+        return subprocess.run([sys.executable, os.path.join(self.root, "scripts", "targets.py"),
+                               *columns], check=True, capture_output=True,
+                              text=True).stdout.splitlines()
+
+    def cmake_row(self, triplet):
+        script = os.path.join(self.root, "row.cmake")
+        with open(script, "w", encoding="utf-8") as file:
+            file.write(f"set(gnu_type {triplet})\n"
+                       f"include({self.root}/cmake/target-row.cmake)\n"
+                       "message(\"${row_preset}|${row_debian}|${row_emulator}|${row_sample}|"
+                       "${TEILERMENGE_EMULATED_VECTOR_WIDTHS}|${TEILERMENGE_SCAN_LOOP}\")\n")
+        return subprocess.run(["cmake", "-P", script], check=True, capture_output=True,
+                              text=True).stderr.strip()
+
+    def test_the_lists_follow_a_new_row(self):
+        self.assertEqual(self.printed("preset")[-1], "loong64")
+        self.assertIn("g++-loongarch64-linux-gnu,libc6-dev-loong64-cross",
+                      self.printed("packages"))
+        self.assertIn("loong64 download", self.printed("preset", "libraries"))
+        self.assertEqual(self.printed("files", "preset")[-2:], ["site wasm", "deb,rpm loong64"])
+        subprocess.run([sys.executable, os.path.join(self.root, "scripts", "make-presets")],
+                       check=True)
+        with open(os.path.join(self.root, "CMakePresets.json"), encoding="utf-8") as file:
+            presets = json.load(file)
+        [preset] = [preset for preset in presets["configurePresets"]
+                    if preset["name"] == "loong64"]
+        self.assertEqual(preset["toolchainFile"], "${sourceDir}/cmake/loongarch64-linux-gnu.cmake")
+        self.assertIn("loong64", [workflow["name"] for workflow in presets["workflowPresets"]])
+
+    def test_the_release_files_follow_a_new_row(self):
+        path = os.path.join(self.root, "scripts", "targets.py")
+        spec = importlib.util.spec_from_file_location("copied_targets", path)
+        copied = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(copied)
+        names = copied.release_files("1.0.0")
+        self.assertIn("teilermenge_1.0.0_loong64.deb", names)
+        self.assertIn("teilermenge-1.0.0-1.loongarch64.rpm", names)
+        self.assertEqual(len(names), len(targets.release_files("1.0.0")) + 2)
+
+    def test_cmake_reads_each_row_by_column_name(self):
+        self.assertEqual(self.cmake_row("loongarch64-linux-gnu"),
+                         "loong64|loong64|qemu-loongarch64|small|128 32|128:12")
+        self.assertEqual(self.cmake_row("aarch64-linux-gnu"),
+                         "aarch64|arm64|qemu-aarch64|full|128 32|128:17")
+        self.assertEqual(self.cmake_row("-"), "gcc|amd64|-|-||512:15,256:17,128:17")
 
 
 if __name__ == "__main__":

@@ -38,22 +38,31 @@ RELEASE_TOOLS = re.compile(
     r"lintian|dpkg-deb|dpkg-shlibdeps|hardening-check|rpm.*|diffoscope|time|wine.*|qemu-.*")
 
 
-def debian_architecture_of(program):
-    """The Debian architecture of a program, from its ELF header alone: class, byte order,
-    machine and, on 32-bit ARM, the floating-point calls (e_flags, at the same place in both
-    classes' headers only for 32-bit programs, the only ones it is read for)."""
+def elf_of(program):
+    """A program's ELF header as the table of targets' elf column writes it: class and byte
+    order, machine, and on 32-bit ARM the floating-point calls (e_flags, at the same place in
+    both classes' headers only for 32-bit programs, the only ones it is read for)."""
     with open(program, "rb") as elf:
         header = elf.read(40)
-    bits = {1: 32, 2: 64}[header[4]]
     order = {1: "little", 2: "big"}[header[5]]
     machine = int.from_bytes(header[18:20], order)
+    written = f"{ {1: 32, 2: 64}[header[4]]}{order[0]}e:{machine}"
     if machine == 40:  # 32-bit ARM: floating-point arguments in registers, or not
-        hard_float = int.from_bytes(header[36:40], order) & 0x400
-        return "armhf" if hard_float else "armel"
-    return {(64, "little", 62): "amd64", (64, "little", 183): "arm64",
-            (64, "little", 21): "ppc64el", (32, "little", 3): "i386",
-            (64, "little", 8): "mips64el", (32, "little", 8): "mipsel",
-            (64, "big", 22): "s390x", (64, "little", 243): "riscv64"}[(bits, order, machine)]
+        written += ":hard" if int.from_bytes(header[36:40], order) & 0x400 else ":soft"
+    return written
+
+
+def row_of(program):
+    """The row of the table of targets whose programs have this one's ELF header."""
+    rows = [row for row in targets.rows() if row["elf"] == elf_of(program)]
+    if len(rows) != 1:
+        raise AssertionError(f"cmake/targets.txt has {len(rows)} rows for ELF {elf_of(program)}")
+    return rows[0]
+
+
+def debian_architecture_of(program):
+    """The Debian architecture of a program, from its ELF header alone."""
+    return row_of(program)["debian"]
 
 
 # The hardening that doc/packaging.md's tables claim for each program: flags in the compile
@@ -62,20 +71,19 @@ def debian_architecture_of(program):
 # that the compiler links in carry them too (Debian 13's on ARM64; none of Debian 12's).
 PROGRAM_SOURCES = ["main.cpp", "dialog/run_dialog.cpp", "dialog/read_number.cpp",
                    "divisors/list_divisors.cpp", "console/keys.cpp"]
+WINDOWS_HARDENING_FLAGS = ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2"]
+# Each Debian architecture's: those, stack clash probes, and the control-flow protection that
+# its row of the table of targets names.
 HARDENING_FLAGS = {
-    "amd64": ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-fstack-clash-protection",
-              "-fcf-protection"],
-    "arm64": ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-fstack-clash-protection",
-              "-mbranch-protection=standard"],
-    "i386": ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-fstack-clash-protection",
-             "-fcf-protection"],
-    "windows": ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2"],
-}
-# Every other processor: no control-flow protection of its own.
-OTHER_HARDENING_FLAGS = ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2",
-                         "-fstack-clash-protection"]
-CONTROL_FLOW_MARKS = {"amd64": "x86 feature: IBT, SHSTK", "i386": "x86 feature: IBT, SHSTK",
-                      "arm64": "AArch64 feature: BTI, PAC"}
+    row["debian"]: WINDOWS_HARDENING_FLAGS + ["-fstack-clash-protection"]
+    + ([row["control_flow"]] if row["control_flow"] != "-" else [])
+    for row in targets.rows() if row["debian"] != "-"}
+HARDENING_FLAGS["windows"] = WINDOWS_HARDENING_FLAGS
+# The marks (GNU property notes) that each control-flow flag puts into the objects.
+MARKS_OF_FLAG = {"-fcf-protection": "x86 feature: IBT, SHSTK",
+                 "-mbranch-protection=standard": "AArch64 feature: BTI, PAC"}
+CONTROL_FLOW_MARKS = {row["debian"]: MARKS_OF_FLAG[row["control_flow"]]
+                      for row in targets.rows() if row["control_flow"] != "-"}
 # The objects that every position-independent program is linked from besides its own: the C
 # library's and the compiler's start and end files.
 START_FILES = ["Scrt1.o", "crti.o", "crtbeginS.o", "crtendS.o", "crtn.o"]
@@ -123,7 +131,7 @@ def assert_compiled_with_hardening(test, architecture, console_source):
     commands, wanted = program_compile_commands(console_source, architecture)
     test.assertEqual(sorted(commands), sorted(wanted))
     for source, (words, _) in commands.items():
-        for flag in HARDENING_FLAGS.get(architecture, OTHER_HARDENING_FLAGS):
+        for flag in HARDENING_FLAGS[architecture]:
             test.assertIn(flag, words, source)
     return commands
 

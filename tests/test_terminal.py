@@ -393,8 +393,10 @@ class DialogOnTerminal(unittest.TestCase):
         # A prime's list is " 1", a whole search, then the prime itself. Held back in a
         # buffer, " 1" would only ever show together with the rest of the line. So it must
         # be whether the numbers are typed or come from a file.
-        prime = b"4294967291"
-        # Emulated, each search takes long enough to watch; one at a time, one is enough.
+        # The largest prime of the range natively; emulated, where every search is many times
+        # slower, the largest below 2**28, whose search still takes long enough to watch. One at
+        # a time on an emulated processor without vectors, where one is enough.
+        prime = b"268435399" if EMULATOR else b"4294967291"
         searches = 1 if EMULATED_SCALAR else 3 if EMULATOR else 10
         numbers = b" ".join([prime] * searches) + b" 0"
         partial_line = HEADING + b" 1"
