@@ -5,6 +5,8 @@ its last comment line, - for none.
 As a command, prints the named columns of every row, one row a line, leaving out the rows
 whose value in the first of them is -:  scripts/targets.py packages
 scripts/targets.py files preset (the release files and preset of each target that makes any)
+With --here first, only the rows of the targets that this machine's Debian release builds;
+with --elsewhere, only the others.
 """
 
 import os
@@ -30,6 +32,25 @@ def rows():
     return found
 
 
+def debian_release():
+    """This machine's Debian release, as 12 or 13; None where it is not Debian."""
+    try:
+        with open("/etc/os-release", encoding="utf-8") as release:
+            fields = dict(line.rstrip("\n").split("=", 1) for line in release if "=" in line)
+    except OSError:
+        return None
+    if fields.get("ID") != "debian":
+        return None
+    return fields.get("VERSION_ID", "").strip('"') or None
+
+
+def built_here(row, release=None):
+    """Whether this machine builds the target: where its Debian release has the target's
+    architecture (the debian_releases column), or where the machine is not Debian."""
+    release = release or debian_release()
+    return release is None or release in row["debian_releases"].split(",")
+
+
 def release_files_of(row, version):
     """The release files that one target's build makes, by name."""
     names = []
@@ -47,13 +68,16 @@ def release_files_of(row, version):
     return names
 
 
-def release_files(version):
-    """The release files that every target's build makes, by name."""
-    return sorted(name for row in rows() for name in release_files_of(row, version))
+def release_files(version, release=None):
+    """The release files that every target built here makes, by name."""
+    return sorted(name for row in rows() if built_here(row, release)
+                  for name in release_files_of(row, version))
 
 
 if __name__ == "__main__":
     columns = sys.argv[1:]
+    chosen = {"--here": True, "--elsewhere": False}.get(columns[0])
+    columns = columns[1:] if chosen is not None else columns
     for row in rows():
-        if row[columns[0]] != "-":
+        if row[columns[0]] != "-" and chosen in (None, built_here(row)):
             print(" ".join(row[column] for column in columns))

@@ -193,7 +193,7 @@ class TableOfTargets(unittest.TestCase):
     and the CMake reader finds each row's values as before."""
 
     ROW = {"preset": "loong64", "triplet": "loongarch64-linux-gnu", "debian": "loong64",
-           "rpm": "loongarch64", "elf": "64le:258", "control_flow": "-", "libraries": "download",
+           "debian_releases": "12,13", "rpm": "loongarch64", "elf": "64le:258", "control_flow": "-", "libraries": "download",
            "emulator": "qemu-loongarch64", "cpu": "-", "scalar_cpu": "-", "widths": "128,32",
            "sample": "small", "files": "deb,rpm",
            "packages": "g++-loongarch64-linux-gnu,libc6-dev-loong64-cross", "loop": "128:12"}
