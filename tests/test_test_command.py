@@ -64,6 +64,7 @@ class Runner(unittest.TestCase):
             (("failing",), ["failing/fails (Failed)", "failing/cannot_start (Not Run)",
                             "failing/hangs (Timeout)"]),
             (("passing", "unlisted"), ["cannot list the tests"]),
+            (("empty",), ["No tests were found"]),
         ]
         for presets, named in cases:
             with self.subTest(presets=presets):
