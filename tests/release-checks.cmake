@@ -1,0 +1,28 @@
+# The release checks that span the build trees, read by the test command's one ctest
+# (scripts/test-everything sets source_dir, build_dir and second_builds, the presets of the
+# targets that make release files): each such target built a second time, as a second builder
+# would (from a copy of the sources in another folder, with another umask, time zone and
+# language), for the release files' check; and on Debian 12 the Debian 13 part, in a Debian 13
+# root made or brought up to date first.
+set(again ${build_dir}/again)
+add_test(release/copy_of_the_sources sh -c "rm -rf '${again}' && mkdir -p '${again}/sources' &&
+    git ls-files -z | tar --null -T - -cf - | tar -C '${again}/sources' -xf - &&
+    chmod -R g+w '${again}/sources' &&
+    if [ -d node_modules ]; then ln -s '${source_dir}/node_modules' '${again}/sources/'; fi")
+set_tests_properties(release/copy_of_the_sources PROPERTIES WORKING_DIRECTORY ${source_dir}
+  FIXTURES_SETUP copy_of_the_sources LABELS "release;setup")
+foreach(preset ${second_builds})
+  add_test(release/second_build_${preset}
+    sh -c "umask 002 && exec scripts/release-files --only ${preset} '${again}/release-files'")
+  set_tests_properties(release/second_build_${preset} PROPERTIES
+    WORKING_DIRECTORY ${again}/sources FIXTURES_REQUIRED copy_of_the_sources LABELS release
+    ENVIRONMENT "TZ=Pacific/Chatham;LANG=de_DE.UTF-8;CMAKE_BUILD_PARALLEL_LEVEL=1" TIMEOUT 1200)
+endforeach()
+
+add_test(release/debian_13_root ${source_dir}/scripts/test-on-debian-13 --make-root)
+set_tests_properties(release/debian_13_root PROPERTIES FIXTURES_SETUP debian_13
+  LABELS "release;setup" TIMEOUT 1800)
+# Its dialog tests wait on a terminal: one core of the resource file.
+add_test(release/debian_13 ${source_dir}/scripts/test-on-debian-13)
+set_tests_properties(release/debian_13 PROPERTIES FIXTURES_REQUIRED debian_13
+  LABELS "release;debian-13" RESOURCE_GROUPS cores:1 TIMEOUT 1800)
