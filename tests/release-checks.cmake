@@ -1,9 +1,13 @@
-# The release checks that span the build trees, read by the test command's one ctest
-# (scripts/test-everything sets source_dir, build_dir and second_builds, the presets of the
-# targets that make release files): each such target built a second time, as a second builder
-# would (from a copy of the sources in another folder, with another umask, time zone and
-# language), for the release files' check; and on Debian 12 the Debian 13 part, in a Debian 13
-# root made or brought up to date first.
+# The release checks that span the build trees, read by the test command's one ctest from
+# build/CTestTestfile.cmake: each target that makes release files built a second time, as a
+# second builder would (from a copy of the sources in another folder, with another umask, time
+# zone and language), for the release files' check; and on Debian 12 the Debian 13 part, in a
+# Debian 13 root made or brought up to date first.
+get_filename_component(source_dir ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+set(build_dir ${source_dir}/build)
+execute_process(COMMAND python3 scripts/targets.py --here files preset
+  WORKING_DIRECTORY ${source_dir} OUTPUT_VARIABLE rows COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX REPLACE "[^ ]+ ([^\n]+)\n" "\\1;" second_builds "${rows}")
 set(again ${build_dir}/again)
 add_test(release/copy_of_the_sources sh -c "rm -rf '${again}' && mkdir -p '${again}/sources' &&
     git ls-files -z | tar --null -T - -cf - | tar -C '${again}/sources' -xf - &&
