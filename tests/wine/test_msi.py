@@ -4,6 +4,7 @@ silent install puts the program under Program Files with a Start-menu entry and 
 the installed programs; the installed program runs the dialog; a newer version replaces the
 older one; a silent uninstall leaves nothing behind."""
 
+import ntpath
 import os
 import re
 import shutil
@@ -40,9 +41,16 @@ def wine(*args, **kwargs):
 
 
 def installed_programs():
-    """The installed programs list, as Wine's uninstaller shows it: one line per program."""
-    return [line for line in wine("uninstaller", "--list").stdout.decode().splitlines()
-            if line.strip()]
+    """The installed programs list, as Windows makes it: each key under the uninstall key
+    that has a display name, as its product code and that name. (Wine's uninstaller --list
+    shows the same, but Wine 10's writes to a console only.)"""
+    programs, product = [], None
+    for line in registry(UNINSTALL_KEY).splitlines():
+        if line.startswith("HKEY_"):
+            product = line.rsplit("\\", 1)[1]
+        elif line.split(None, 2)[:2] == ["DisplayName", "REG_SZ"]:
+            programs.append((product, line.split(None, 2)[2].strip()))
+    return programs
 
 
 def registry(key):
@@ -64,6 +72,34 @@ def registry_values(key, name):
 def start_menu_entries():
     return [os.path.join(menu, name) for menu in START_MENUS if os.path.isdir(menu)
             for name in os.listdir(menu) if name.lower().startswith("teilermenge")]
+
+
+def shortcut(path):
+    """What a shortcut (.lnk) starts: its target's path and its working folder, as the shell
+    reads them from the link's location and its strings."""
+    with open(path, "rb") as link:
+        data = link.read()
+    flags = int.from_bytes(data[20:24], "little")
+    at = 76
+    if flags & 0x1:  # a list of item identifiers comes first
+        at += 2 + int.from_bytes(data[at:at + 2], "little")
+    if not flags & 0x2:
+        return None, None
+    # The location: a header of 32-bit sizes and offsets, the local path as a C string at its
+    # offset.
+    size, _, _, _, path_at = (int.from_bytes(data[at + i:at + i + 4], "little")
+                              for i in range(0, 20, 4))
+    target = data[at + path_at:data.index(b"\0", at + path_at)].decode("latin-1")
+    at += size
+    strings = {}
+    for flag, name in ((0x4, "name"), (0x8, "relative path"), (0x10, "working folder")):
+        if flags & flag:
+            count = int.from_bytes(data[at:at + 2], "little")
+            width = 2 if flags & 0x80 else 1
+            strings[name] = data[at + 2:at + 2 + count * width].decode(
+                "utf-16-le" if width == 2 else "latin-1").rstrip("\0")
+            at += 2 + count * width
+    return target, strings.get("working folder")
 
 
 def msi_of_version(version, into):
@@ -115,12 +151,11 @@ class WindowsInstaller(unittest.TestCase):
         self.assertTrue(os.path.isfile(os.path.join(INSTALLED_DIR, "teilermenge.exe")))
         [entry] = start_menu_entries()
         self.assertTrue(entry.endswith(".lnk"), entry)
-        # Started as the Start menu starts it: the shortcut's target must be there to run.
-        started = subprocess.run([WINE, "start", "/b", "/wait", "/unix", entry], input=b"0\n",
-                                 capture_output=True, start_new_session=True, timeout=60,
-                                 check=False)
-        self.assertEqual(started.returncode, 0, started.stdout + started.stderr)
-        self.assertNotIn(b"could not be started", started.stdout + started.stderr)
+        # What the Start menu starts: the installed program, in its own folder. (Wine 10 opens
+        # a new console for a program that the shell starts from a shortcut, which needs a
+        # display; so the program itself is started below, as the shortcut would start it.)
+        self.assertEqual(shortcut(entry),
+                         (INSTALLED_PROGRAM, ntpath.dirname(INSTALLED_PROGRAM) + "\\"))
         self.assert_listed_once(VERSION)
 
         ran = wine(INSTALLED_PROGRAM, input=b"6\n0\n", start_new_session=True,
@@ -142,9 +177,8 @@ class WindowsInstaller(unittest.TestCase):
 
     def assert_listed_once(self, version):
         """One entry among the installed programs, with this version and the icon."""
-        [listed] = installed_programs()
-        self.assertTrue(listed.endswith("|||Teilermenge"), listed)
-        product = listed.split("|")[0]
+        [(product, name)] = installed_programs()
+        self.assertEqual(name, "Teilermenge")
         self.assertEqual(registry_values(UNINSTALL_KEY + "\\" + product, "DisplayVersion"),
                          [version])
         # Windows Installer keeps the icon it shows for the product with the product itself.
