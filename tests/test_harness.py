@@ -254,9 +254,9 @@ class TableOfTargets(unittest.TestCase):
 
     def test_the_release_files_follow_a_new_row(self):
         path = os.path.join(self.root, "scripts", "targets.py")
-        spec = importlib.util.spec_from_file_location("copied_targets", path)
-        copied = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(copied)
+        module_spec = importlib.util.spec_from_file_location("copied_targets", path)
+        copied = importlib.util.module_from_spec(module_spec)
+        module_spec.loader.exec_module(copied)
         names = copied.release_files("1.0.0")
         self.assertIn("teilermenge_1.0.0_loong64.deb", names)
         self.assertIn("teilermenge-1.0.0-1.loongarch64.rpm", names)
