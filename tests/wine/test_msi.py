@@ -41,16 +41,9 @@ def wine(*args, **kwargs):
 
 
 def installed_programs():
-    """The installed programs list, as Windows makes it: each key under the uninstall key
-    that has a display name, as its product code and that name. (Wine's uninstaller --list
-    shows the same, but Wine 10's writes to a console only.)"""
-    programs, product = [], None
-    for line in registry(UNINSTALL_KEY).splitlines():
-        if line.startswith("HKEY_"):
-            product = line.rsplit("\\", 1)[1]
-        elif line.split(None, 2)[:2] == ["DisplayName", "REG_SZ"]:
-            programs.append((product, line.split(None, 2)[2].strip()))
-    return programs
+    """The installed programs list, as Windows makes it: the display names under the uninstall
+    key. (Wine's uninstaller --list shows the same, but Wine 10's writes to a console only.)"""
+    return registry_values(UNINSTALL_KEY, "DisplayName")
 
 
 def registry(key):
@@ -177,10 +170,8 @@ class WindowsInstaller(unittest.TestCase):
 
     def assert_listed_once(self, version):
         """One entry among the installed programs, with this version and the icon."""
-        [(product, name)] = installed_programs()
-        self.assertEqual(name, "Teilermenge")
-        self.assertEqual(registry_values(UNINSTALL_KEY + "\\" + product, "DisplayVersion"),
-                         [version])
+        self.assertEqual(installed_programs(), ["Teilermenge"])
+        self.assertEqual(registry_values(UNINSTALL_KEY, "DisplayVersion"), [version])
         # Windows Installer keeps the icon it shows for the product with the product itself.
         [icon] = registry_values(r"HKCR\Installer\Products", "ProductIcon")
         self.assertTrue(icon.lower().endswith("teilermenge.ico"), icon)
