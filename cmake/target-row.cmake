@@ -1,7 +1,8 @@
 # The row of cmake/targets.txt whose triplet is gnu_type (- for the machine's own), each of its
 # values as row_<column>, by the names in the comment line that names the columns; and from it
 # what the tests check the build against: the search's vector widths on the emulated processor
-# (TEILERMENGE_EMULATED_VECTOR_WIDTHS), and the length of each vector scan's inner loop
+# (TEILERMENGE_EMULATED_VECTOR_WIDTHS) and on the narrower one (TEILERMENGE_NARROWER_VECTOR_WIDTHS:
+# the same less the widest), and the length of each vector scan's inner loop
 # (TEILERMENGE_SCAN_LOOP).
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/targets.txt lines)
 set(columns "")
@@ -26,6 +27,9 @@ foreach(column value IN ZIP_LISTS columns row)
 endforeach()
 if(NOT row_widths STREQUAL "-")
   string(REPLACE "," " " TEILERMENGE_EMULATED_VECTOR_WIDTHS "${row_widths}")
+  string(REPLACE "," ";" narrower "${row_widths}")
+  list(REMOVE_AT narrower 0)
+  string(JOIN " " TEILERMENGE_NARROWER_VECTOR_WIDTHS ${narrower})
 endif()
 if(NOT row_loop STREQUAL "-")
   set(TEILERMENGE_SCAN_LOOP ${row_loop})

@@ -15,6 +15,9 @@ namespace {
 #if defined(SCAN_IN_VECTOR_LANES) && defined(__x86_64__)
 #define CHOOSE_X86_WIDTH_AT_RUN_TIME 1
 #endif
+#if defined(CHOOSE_X86_WIDTH_AT_RUN_TIME) || defined(LANES_256_IN_A_FILE_OF_THEIR_OWN)
+#define SCAN_256_BITS 1
+#endif
 
 #ifdef SCAN_IN_VECTOR_LANES
 
@@ -27,6 +30,12 @@ namespace {
 [[gnu::target("avx2")]] bool any_remainder_is_zero_256(std::uint32_t first, std::uint32_t step,
                                                        std::uint32_t count) {
     return any_remainder_is_zero_in_lanes<lanes_256>(first, step, count);
+}
+#endif
+
+#ifdef LANES_256_IN_A_FILE_OF_THEIR_OWN
+bool any_remainder_is_zero_256(std::uint32_t first, std::uint32_t step, std::uint32_t count) {
+    return any_remainder_is_zero_256_apart(first, step, count);
 }
 #endif
 
@@ -53,6 +62,8 @@ using remainder_scan = bool (*)(std::uint32_t first, std::uint32_t step, std::ui
 constexpr std::array scans_by_width{
 #ifdef CHOOSE_X86_WIDTH_AT_RUN_TIME
     std::pair{512U, &any_remainder_is_zero_512},
+#endif
+#ifdef SCAN_256_BITS
     std::pair{256U, &any_remainder_is_zero_256},
 #endif
 #ifdef SCAN_IN_VECTOR_LANES
@@ -68,6 +79,11 @@ bool processor_runs(unsigned bits) {
     }
     if (bits == 256) {
         return __builtin_cpu_supports("avx2");
+    }
+#endif
+#ifdef LANES_256_IN_A_FILE_OF_THEIR_OWN
+    if (bits == 256) {
+        return has_256_bit_vector_unit();
     }
 #endif
     return bits == 32 || (bits == 128 && has_128_bit_vector_unit());

@@ -1,18 +1,20 @@
 #pragma once
 
-// The scan of one run of candidates, which share one quotient: for the search, and on 64-bit
-// MIPS for the file of its own that holds the 128-bit scan, built for MSA.
+// The scan of one run of candidates, which share one quotient: for the search, and for the
+// files of their own that hold a scan built for a vector unit that the compiler can only target
+// file by file: on 64-bit MIPS the 128-bit scan for MSA, on LoongArch the 256-bit one for LASX.
 
 #include <cstdint>
-#if defined(__linux__) && (defined(__arm__) || defined(__s390x__) || defined(__mips64))
+#if defined(__linux__) &&                                                                          \
+    (defined(__arm__) || defined(__s390x__) || defined(__mips64) || defined(__loongarch64))
 #include <sys/auxv.h>
 #endif
-#if defined(__linux__) && defined(__mips64)
+#if defined(__linux__) && (defined(__mips64) || defined(__loongarch64))
 #include <asm/hwcap.h>
 #endif
 
 // Each file that includes this has its own copy of all that follows (an anonymous namespace),
-// so that the linker can never take the copy built for MSA where the processor lacks it.
+// so that the linker can never take the copy built for MSA or LASX where the processor lacks it.
 namespace {
 
 // GCC and clang: GNU vector extensions, whose lanes become the target's own vector
@@ -28,9 +30,9 @@ namespace {
 // 32-bit x86 (every processor since the Pentium 4), the vector facility on IBM Z (z13 on),
 // MSA on 64-bit MIPS (Loongson 3A4000 on), the last from a file built with -mmsa, since GCC
 // has no per-function target there. Everywhere else the baseline decides: SSE2 on x86-64, NEON
-// on ARM64, AltiVec on POWER, and on WebAssembly the build (-msimd128), since a module cannot
-// ask: the web page loads the one built with SIMD where the browser runs it. 32-bit MIPS and
-// RISC-V keep the scalar scan (see doc/platforms.md).
+// on ARM64, AltiVec on POWER, LSX on LoongArch, and on WebAssembly the build (-msimd128), since
+// a module cannot ask: the web page loads the one built with SIMD where the browser runs it.
+// 32-bit MIPS and RISC-V keep the scalar scan (see doc/platforms.md).
 #if defined(SCAN_IN_VECTOR_LANES) && defined(__arm__) && !defined(__ARM_NEON) && defined(__linux__)
 #define LANES_128_TARGET gnu::target("fpu=neon")
 inline bool has_128_bit_vector_unit() {
@@ -54,7 +56,7 @@ inline bool has_128_bit_vector_unit() {
     return (getauxval(AT_HWCAP) & HWCAP_MIPS_MSA) != 0;
 }
 #elif defined(__SSE2__) || defined(__ARM_NEON) || defined(__ALTIVEC__) || defined(__VX__) ||       \
-    defined(__mips_msa) || defined(__wasm_simd128__)
+    defined(__mips_msa) || defined(__loongarch_sx) || defined(__wasm_simd128__)
 #define LANES_128_TARGET
 inline bool has_128_bit_vector_unit() {
     return true;
@@ -63,6 +65,16 @@ inline bool has_128_bit_vector_unit() {
 #define LANES_128_TARGET
 inline bool has_128_bit_vector_unit() {
     return false;
+}
+#endif
+
+// The 256-bit lanes on LoongArch: LASX, which the 3A5000 and later have, where the kernel
+// reports it, from a file built with -mlasx, since GCC has no per-function target there either.
+#if defined(SCAN_IN_VECTOR_LANES) && defined(__loongarch64) && !defined(__loongarch_asx) &&        \
+    defined(__linux__)
+#define LANES_256_IN_A_FILE_OF_THEIR_OWN 1
+inline bool has_256_bit_vector_unit() {
+    return (getauxval(AT_HWCAP) & HWCAP_LOONGARCH_LASX) != 0;
 }
 #endif
 
@@ -157,5 +169,6 @@ any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uin
 
 } // namespace
 
-// The 128-bit scan, where it is built in a file of its own.
+// The 128- and 256-bit scans, where they are built in a file of their own.
 bool any_remainder_is_zero_128_apart(std::uint32_t first, std::uint32_t step, std::uint32_t count);
+bool any_remainder_is_zero_256_apart(std::uint32_t first, std::uint32_t step, std::uint32_t count);

@@ -6,10 +6,11 @@
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #include <cpuid.h>
 #endif
-#if defined(__linux__) && (defined(__arm__) || defined(__s390x__) || defined(__mips64))
+#if defined(__linux__) &&                                                                          \
+    (defined(__arm__) || defined(__s390x__) || defined(__mips64) || defined(__loongarch64))
 #include <sys/auxv.h>
 #endif
-#if defined(__linux__) && defined(__mips64)
+#if defined(__linux__) && (defined(__mips64) || defined(__loongarch64))
 #include <asm/hwcap.h>
 #endif
 #include <cstdint>
@@ -182,6 +183,12 @@ std::vector<unsigned> widths_the_processor_has() {
         return {128, 32};
     }
     return {32};
+#elif defined(__linux__) && defined(__loongarch64)
+    // LSX is part of Debian's LoongArch baseline; LASX where the kernel reports it (3A5000 on)
+    if ((getauxval(AT_HWCAP) & HWCAP_LOONGARCH_LASX) != 0) {
+        return {256, 128, 32};
+    }
+    return {128, 32};
 #elif defined(__linux__) && (defined(__arm__) || defined(__s390x__) || defined(__mips64))
     // The vector unit where the kernel reports it: NEON on 32-bit ARM (every Raspberry Pi
     // since the second), the vector facility on IBM Z (z13 on), MSA on 64-bit MIPS

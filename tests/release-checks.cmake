@@ -2,7 +2,7 @@
 # build/CTestTestfile.cmake: each target that makes release files built a second time, as a
 # second builder would (from a copy of the sources in another folder, with another umask, time
 # zone and language), for the release files' check; and on Debian 12 the Debian 13 part, in a
-# Debian 13 root made or brought up to date first.
+# Debian 13 root made or brought up to date first, with the targets that only Debian 13 builds.
 get_filename_component(source_dir ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 set(build_dir ${source_dir}/build)
 execute_process(COMMAND python3 scripts/targets.py --here files preset
@@ -26,7 +26,16 @@ endforeach()
 add_test(release/debian_13_root ${source_dir}/scripts/test-on-debian-13 --make-root)
 set_tests_properties(release/debian_13_root PROPERTIES FIXTURES_SETUP debian_13
   LABELS "release;setup" TIMEOUT 1800)
-# Its dialog tests wait on a terminal: one core of the resource file.
+# Its dialog tests wait on a terminal: one core of the resource file. So do those of each
+# target that Debian 13 builds and this machine's release cannot, whose workflow runs there too.
+execute_process(COMMAND python3 scripts/targets.py --elsewhere preset debian_releases
+  WORKING_DIRECTORY ${source_dir} OUTPUT_VARIABLE rows COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "[^ \n]+ [^\n]*13[^\n]*" debian_13_targets "${rows}")
+list(TRANSFORM debian_13_targets REPLACE " .*" "")
 add_test(release/debian_13 ${source_dir}/scripts/test-on-debian-13)
-set_tests_properties(release/debian_13 PROPERTIES FIXTURES_REQUIRED debian_13
+foreach(preset ${debian_13_targets})
+  add_test(release/debian_13_${preset} ${source_dir}/scripts/test-on-debian-13 --target ${preset})
+endforeach()
+list(TRANSFORM debian_13_targets PREPEND release/debian_13_)
+set_tests_properties(release/debian_13 ${debian_13_targets} PROPERTIES FIXTURES_REQUIRED debian_13
   LABELS "release;debian-13" RESOURCE_GROUPS cores:1 TIMEOUT 1800)

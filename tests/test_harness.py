@@ -184,6 +184,26 @@ class ScanLoopCheck(unittest.TestCase):
         self.assertEqual(check_scan_loop.faults([disassembly("other()", self.LOOP)], {128: 9})[1],
                          ["no 128-bit loop"])
 
+    def test_a_loongarch_listing(self):
+        # Its alignment before a function and its local labels are named like functions, and
+        # its jumps give their target after the offset.
+        scan = "any_remainder_is_zero_256_apart(unsigned int, unsigned int, unsigned int)"
+        loop = ["addi.w      \t$t0, $t0, -16", "xvor.v      \t$xr10, $xr10, $xr2",
+                "xvsub.w     \t$xr2, $xr2, $xr0"]
+
+        def listing(body):
+            return "\n".join([f"0000000000000000 <{scan}-0x4>:", "   0:\tnop", "",
+                              f"0000000000000004 <{scan}>:", "   4:\tmove        \t$t3, $a0",
+                              "", "0000000000000008 <.L3>:"]
+                             + [f"  {8 + 4 * k:x}:\t{text}" for k, text in enumerate(body)]
+                             + [f"  {8 + 4 * len(body):x}:\tbltu        \t$t1, $t0, "
+                                f"-{4 * len(body)}\t# 8 <.L3>", "  40:\tjr          \t$ra"])
+
+        loops, wrong = check_scan_loop.faults([listing(loop)], {256: 4})
+        self.assertEqual((len(loops[256]), wrong), (4, []))
+        self.assertEqual(check_scan_loop.faults([listing(loop + ["xvst  $xr1, $sp, 32"])],
+                                                {256: 5})[1], ["the 256-bit loop uses the stack"])
+
 
 
 class TableOfTargets(unittest.TestCase):
@@ -192,11 +212,11 @@ class TableOfTargets(unittest.TestCase):
     workflows, the installer's packages, the release files and the presets follow the new row,
     and the CMake reader finds each row's values as before."""
 
-    ROW = {"preset": "loong64", "triplet": "loongarch64-linux-gnu", "debian": "loong64",
-           "debian_releases": "12,13", "rpm": "loongarch64", "elf": "64le:258", "control_flow": "-", "libraries": "download",
-           "emulator": "qemu-loongarch64", "cpu": "-", "scalar_cpu": "-", "widths": "128,32",
-           "sample": "small", "files": "deb,rpm",
-           "packages": "g++-loongarch64-linux-gnu,libc6-dev-loong64-cross", "loop": "128:12"}
+    ROW = {"preset": "sparc64", "triplet": "sparc64-linux-gnu", "debian": "sparc64",
+           "debian_releases": "12,13", "rpm": "sparc64", "elf": "64be:43", "control_flow": "-",
+           "libraries": "download", "emulator": "qemu-sparc64", "cpu": "-", "narrower_cpu": "-",
+           "widths": "128,32", "sample": "small", "files": "deb,rpm",
+           "packages": "g++-sparc64-linux-gnu,libc6-dev-sparc64-cross", "loop": "128:12"}
     FILES = ["scripts/targets.py", "scripts/make-presets", "cmake/targets.txt",
              "cmake/target-row.cmake"]
 
@@ -233,24 +253,24 @@ class TableOfTargets(unittest.TestCase):
             file.write(f"set(gnu_type {triplet})\n"
                        f"include({self.root}/cmake/target-row.cmake)\n"
                        "message(\"${row_preset}|${row_debian}|${row_emulator}|${row_sample}|"
-                       "${TEILERMENGE_EMULATED_VECTOR_WIDTHS}|${TEILERMENGE_SCAN_LOOP}\")\n")
+                       "${TEILERMENGE_EMULATED_VECTOR_WIDTHS}|${TEILERMENGE_NARROWER_VECTOR_WIDTHS}|${TEILERMENGE_SCAN_LOOP}\")\n")
         return subprocess.run(["cmake", "-P", script], check=True, capture_output=True,
                               text=True).stderr.strip()
 
     def test_the_lists_follow_a_new_row(self):
-        self.assertEqual(self.printed("preset")[-1], "loong64")
-        self.assertIn("g++-loongarch64-linux-gnu,libc6-dev-loong64-cross",
+        self.assertEqual(self.printed("preset")[-1], "sparc64")
+        self.assertIn("g++-sparc64-linux-gnu,libc6-dev-sparc64-cross",
                       self.printed("packages"))
-        self.assertIn("loong64 download", self.printed("preset", "libraries"))
-        self.assertEqual(self.printed("files", "preset")[-2:], ["site wasm", "deb,rpm loong64"])
+        self.assertIn("sparc64 download", self.printed("preset", "libraries"))
+        self.assertEqual(self.printed("files", "preset")[-2:], ["site wasm", "deb,rpm sparc64"])
         subprocess.run([sys.executable, os.path.join(self.root, "scripts", "make-presets")],
                        check=True)
         with open(os.path.join(self.root, "CMakePresets.json"), encoding="utf-8") as file:
             presets = json.load(file)
         [preset] = [preset for preset in presets["configurePresets"]
-                    if preset["name"] == "loong64"]
-        self.assertEqual(preset["toolchainFile"], "${sourceDir}/cmake/loongarch64-linux-gnu.cmake")
-        self.assertIn("loong64", [workflow["name"] for workflow in presets["workflowPresets"]])
+                    if preset["name"] == "sparc64"]
+        self.assertEqual(preset["toolchainFile"], "${sourceDir}/cmake/sparc64-linux-gnu.cmake")
+        self.assertIn("sparc64", [workflow["name"] for workflow in presets["workflowPresets"]])
 
     def test_the_release_files_follow_a_new_row(self):
         path = os.path.join(self.root, "scripts", "targets.py")
@@ -258,16 +278,19 @@ class TableOfTargets(unittest.TestCase):
         copied = importlib.util.module_from_spec(module_spec)
         module_spec.loader.exec_module(copied)
         names = copied.release_files("1.0.0")
-        self.assertIn("teilermenge_1.0.0_loong64.deb", names)
-        self.assertIn("teilermenge-1.0.0-1.loongarch64.rpm", names)
+        self.assertIn("teilermenge_1.0.0_sparc64.deb", names)
+        self.assertIn("teilermenge-1.0.0-1.sparc64.rpm", names)
         self.assertEqual(len(names), len(targets.release_files("1.0.0")) + 2)
 
     def test_cmake_reads_each_row_by_column_name(self):
-        self.assertEqual(self.cmake_row("loongarch64-linux-gnu"),
-                         "loong64|loong64|qemu-loongarch64|small|128 32|128:12")
+        self.assertEqual(self.cmake_row("sparc64-linux-gnu"),
+                         "sparc64|sparc64|qemu-sparc64|small|128 32|32|128:12")
         self.assertEqual(self.cmake_row("aarch64-linux-gnu"),
-                         "aarch64|arm64|qemu-aarch64|full|128 32|128:17")
-        self.assertEqual(self.cmake_row("-"), "gcc|amd64|-|-||512:15,256:17,128:17")
+                         "aarch64|arm64|qemu-aarch64|full|128 32|32|128:17")
+        # The narrower processor's widths: the first one's less the widest.
+        self.assertEqual(self.cmake_row("loongarch64-linux-gnu"),
+                         "loong64|loong64|qemu-loongarch64|small|256 128 32|128 32|256:16,128:16")
+        self.assertEqual(self.cmake_row("-"), "gcc|amd64|-|-|||512:15,256:17,128:17")
 
 
 if __name__ == "__main__":

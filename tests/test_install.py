@@ -99,7 +99,8 @@ HARDENING_CHECK_BRANCH_PROTECTION = (
                    check=False).stdout else [])
 
 # Sources that only some architectures' programs have.
-PROGRAM_SOURCES_OF = {"mips64el": ["divisors/remainder_scan_msa.cpp"]}
+PROGRAM_SOURCES_OF = {"mips64el": ["divisors/remainder_scan_msa.cpp"],
+                      "loong64": ["divisors/remainder_scan_lasx.cpp"]}
 
 
 def start_files_carry(compiler, mark):
