@@ -2,11 +2,12 @@
 
 // The scan of one run of candidates, which share one quotient: for the search, and for the
 // files of their own that hold a scan built for a vector unit that the compiler can only target
-// file by file: on 64-bit MIPS the 128-bit scan for MSA, on LoongArch the 256-bit one for LASX.
+// file by file: on 64-bit MIPS the 128-bit scan for MSA, on RISC-V the one for its vector
+// extension, on LoongArch the 256-bit one for LASX.
 
 #include <cstdint>
-#if defined(__linux__) &&                                                                          \
-    (defined(__arm__) || defined(__s390x__) || defined(__mips64) || defined(__loongarch64))
+#if defined(__linux__) && (defined(__arm__) || defined(__s390x__) || defined(__mips64) ||          \
+                           defined(__loongarch64) || defined(__riscv))
 #include <sys/auxv.h>
 #endif
 #if defined(__linux__) && (defined(__mips64) || defined(__loongarch64))
@@ -23,16 +24,23 @@ namespace {
 #define SCAN_IN_VECTOR_LANES 1
 #endif
 
+// RISC-V's vector extension (RVV 1.0): GCC 14 and clang 17 on make GNU vector lanes into its
+// instructions; older compilers would emulate them, slower than the scalar scan, and keep that.
+#if defined(__riscv) && __riscv_xlen == 64 && (__GNUC__ >= 14 || __clang_major__ >= 17)
+#define RISCV_VECTOR_LANES 1
+#endif
+
 // The 128-bit lanes are real only on a 128-bit vector unit; elsewhere the compiler would
 // emulate them, slower than the scalar scan. Where the Debian baseline promises no such unit,
 // yet many processors of the architecture have one, the lanes are built for it and chosen when
 // the processor has it: NEON on 32-bit ARM (every Raspberry Pi since the second), SSE2 on
 // 32-bit x86 (every processor since the Pentium 4), the vector facility on IBM Z (z13 on),
-// MSA on 64-bit MIPS (Loongson 3A4000 on), the last from a file built with -mmsa, since GCC
-// has no per-function target there. Everywhere else the baseline decides: SSE2 on x86-64, NEON
-// on ARM64, AltiVec on POWER, LSX on LoongArch, and on WebAssembly the build (-msimd128), since
-// a module cannot ask: the web page loads the one built with SIMD where the browser runs it.
-// 32-bit MIPS and RISC-V keep the scalar scan (see doc/platforms.md).
+// MSA on 64-bit MIPS (Loongson 3A4000 on), RVV on RISC-V (SpacemiT K1 and Sophgo SG2044 on),
+// the last two from a file built with -mmsa or -march=rv64gcv: GCC has no per-function target
+// on MIPS, and GCC 14's on RISC-V stops with an internal error on lanes such as these. Everywhere
+// else the baseline decides: SSE2 on x86-64, NEON on ARM64, AltiVec on POWER, LSX on LoongArch, and
+// on WebAssembly the build (-msimd128), since a module cannot ask: the web page loads the one built
+// with SIMD where the browser runs it. 32-bit MIPS keeps the scalar scan (see doc/platforms.md).
 #if defined(SCAN_IN_VECTOR_LANES) && defined(__arm__) && !defined(__ARM_NEON) && defined(__linux__)
 #define LANES_128_TARGET gnu::target("fpu=neon")
 inline bool has_128_bit_vector_unit() {
@@ -55,8 +63,16 @@ inline bool has_128_bit_vector_unit() {
 inline bool has_128_bit_vector_unit() {
     return (getauxval(AT_HWCAP) & HWCAP_MIPS_MSA) != 0;
 }
+#elif defined(SCAN_IN_VECTOR_LANES) && defined(RISCV_VECTOR_LANES) && !defined(__riscv_vector) &&  \
+    defined(__linux__)
+#define LANES_128_IN_A_FILE_OF_THEIR_OWN 1
+#define LANES_128_TARGET
+inline bool has_128_bit_vector_unit() {
+    return (getauxval(AT_HWCAP) & (1UL << ('V' - 'A'))) != 0;
+}
 #elif defined(__SSE2__) || defined(__ARM_NEON) || defined(__ALTIVEC__) || defined(__VX__) ||       \
-    defined(__mips_msa) || defined(__loongarch_sx) || defined(__wasm_simd128__)
+    defined(__mips_msa) || defined(__loongarch_sx) || defined(__wasm_simd128__) ||                 \
+    (defined(__riscv_vector) && defined(RISCV_VECTOR_LANES))
 #define LANES_128_TARGET
 inline bool has_128_bit_vector_unit() {
     return true;

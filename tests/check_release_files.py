@@ -7,7 +7,11 @@
   stripped as the packages strip it, and every file of the web site the same as the tested
   site's.
 
-Usage: check_release_files.py FOLDER SECOND_FOLDER BUILD_ROOT
+Usage: check_release_files.py [--only PRESET] FOLDER SECOND_FOLDER BUILD_ROOT
+--only checks the files of one target alone.
+Or: check_release_files.py --made-in-debian-13 FOLDER
+checks that the folder holds exactly the release files of the targets that the test command on
+Debian 12 builds in the Debian 13 root, which checked each there as above.
 """
 
 import filecmp
@@ -109,10 +113,10 @@ def is_tested(path, tree):
     return shipped_program(path) == stripped(tree, program)
 
 
-def programs_not_tested(folder, builds, version_number):
+def programs_not_tested(folder, builds, version_number, rows):
     """The release files whose program (or site file) is not the tested one."""
     wrong = []
-    for row in targets.rows():
+    for row in rows:
         tree = os.path.join(builds, row["preset"])
         for name in targets.release_files_of(row, version_number):
             path = os.path.join(folder, name)
@@ -126,12 +130,37 @@ def programs_not_tested(folder, builds, version_number):
     return wrong
 
 
+def made_in_debian_13():
+    """The targets that the Debian 13 root builds for this machine: those of Debian 13 that
+    this machine's release does not build."""
+    return [row for row in targets.rows() if not targets.built_here(row)
+            and "13" in row["debian_releases"].split(",")]
+
+
+def files_in(folder):
+    return sorted(name for name in os.listdir(folder)
+                  if os.path.getsize(os.path.join(folder, name)) > 0) if os.path.isdir(folder) else []
+
+
 def main():
-    folder, second, builds = sys.argv[1:]
+    arguments = sys.argv[1:]
     version_number = version()
-    expected = targets.release_files(version_number)
-    found = sorted(name for name in os.listdir(folder)
-                   if os.path.getsize(os.path.join(folder, name)) > 0)
+    if arguments[0] == "--made-in-debian-13":
+        expected = sorted(name for row in made_in_debian_13()
+                          for name in targets.release_files_of(row, version_number))
+        found = files_in(arguments[1])
+        print("\n".join(found))
+        if found != expected:
+            print(f"the Debian 13 root was to make {expected}")
+            return 1
+        return 0
+    rows = [row for row in targets.rows() if targets.built_here(row)]
+    if arguments[0] == "--only":
+        rows = [row for row in targets.rows() if row["preset"] == arguments[1]]
+        arguments = arguments[2:]
+    folder, second, builds = arguments
+    expected = sorted(name for row in rows for name in targets.release_files_of(row, version_number))
+    found = files_in(folder)
     print("\n".join(found))
     if found != expected:
         print(f"the table of targets names {expected}")
@@ -144,7 +173,7 @@ def main():
         print(f"the two builds differ in {differ}")
         return 1
     print("the two builds made the same files, the MSI aside")
-    wrong = programs_not_tested(folder, builds, version_number)
+    wrong = programs_not_tested(folder, builds, version_number, rows)
     if wrong:
         print(f"not the tested programs: {wrong}")
         return 1

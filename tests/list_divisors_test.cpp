@@ -6,8 +6,8 @@
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #include <cpuid.h>
 #endif
-#if defined(__linux__) &&                                                                          \
-    (defined(__arm__) || defined(__s390x__) || defined(__mips64) || defined(__loongarch64))
+#if defined(__linux__) && (defined(__arm__) || defined(__s390x__) || defined(__mips64) ||          \
+                           defined(__loongarch64) || defined(__riscv))
 #include <sys/auxv.h>
 #endif
 #if defined(__linux__) && (defined(__mips64) || defined(__loongarch64))
@@ -183,6 +183,12 @@ std::vector<unsigned> widths_the_processor_has() {
         return {128, 32};
     }
     return {32};
+#elif defined(__linux__) && defined(__riscv) && (__GNUC__ >= 14 || __clang_major__ >= 17)
+    // RVV where the kernel reports it ('V' in AT_HWCAP), built by a compiler that makes its lanes
+    if ((getauxval(AT_HWCAP) & (1UL << ('V' - 'A'))) != 0) {
+        return {128, 32};
+    }
+    return {32};
 #elif defined(__linux__) && defined(__loongarch64)
     // LSX is part of Debian's LoongArch baseline; LASX where the kernel reports it (3A5000 on)
     if ((getauxval(AT_HWCAP) & HWCAP_LOONGARCH_LASX) != 0) {
@@ -204,7 +210,7 @@ std::vector<unsigned> widths_the_processor_has() {
     }
     return {32};
 #else
-    return {32}; // no vector unit is used on other processors: 32-bit MIPS, RISC-V
+    return {32}; // no vector unit is used on other processors: 32-bit MIPS, RISC-V with GCC 13
 #endif
 }
 

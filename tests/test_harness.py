@@ -108,6 +108,29 @@ class ReleaseFilesCheck(unittest.TestCase):
                 file.write(b"\x01")
         self.assertEqual(check_release_files.differing(folder, second, names), [names[0]])
 
+    def test_the_files_made_in_the_debian_13_root(self):
+        """On Debian 12 the test command takes those targets' files from the Debian 13 root:
+        each of them, and nothing else, must have come from there."""
+        folder = scratch_folder(self)
+        version_number = check_release_files.version()
+        names = [name for row in check_release_files.made_in_debian_13()
+                 for name in targets.release_files_of(row, version_number)]
+        check = [sys.executable, os.path.join(SOURCE_DIR, "tests", "check_release_files.py"),
+                 "--made-in-debian-13", folder]
+        for name in names:
+            with open(os.path.join(folder, name), "wb") as file:
+                file.write(b"!<arch>\n")
+        self.assertEqual(subprocess.run(check, capture_output=True).returncode, 0)
+        for wrong in ([names[0]] if names else []) + ["teilermenge_1.0.0_sparc64.deb"]:
+            with self.subTest(wrong=wrong):
+                path = os.path.join(folder, wrong)
+                if os.path.exists(path):
+                    os.remove(path)
+                else:
+                    with open(path, "wb") as file:
+                        file.write(b"!<arch>\n")
+                self.assertEqual(subprocess.run(check, capture_output=True).returncode, 1)
+
     def test_a_shipped_program_other_than_the_tested_one(self):
         """A Windows ZIP whose program is the tested one, stripped as the packages strip it;
         then one that carries one more section."""

@@ -100,6 +100,7 @@ HARDENING_CHECK_BRANCH_PROTECTION = (
 
 # Sources that only some architectures' programs have.
 PROGRAM_SOURCES_OF = {"mips64el": ["divisors/remainder_scan_msa.cpp"],
+                      "riscv64": ["divisors/remainder_scan_rvv.cpp"],
                       "loong64": ["divisors/remainder_scan_lasx.cpp"]}
 
 
