@@ -6,7 +6,8 @@ As a command, prints the named columns of every row, one row a line, leaving out
 whose value in the first of them is -:  scripts/targets.py packages
 scripts/targets.py files preset (the release files and preset of each target that makes any)
 With --here first, only the rows of the targets that this machine's Debian release builds;
-with --elsewhere, only the others.
+with --elsewhere, only the others; with --debian-13-root, only those that this machine's release
+does not build and the Debian 13 root does, for the test command on Debian 12.
 """
 
 import os
@@ -51,6 +52,12 @@ def built_here(row, release=None):
     return release is None or release in row["debian_releases"].split(",")
 
 
+def built_in_debian_13_root(row, release=None):
+    """Whether the test command builds the target in its Debian 13 root: where this machine's
+    release does not build it, and Debian 13 does."""
+    return not built_here(row, release) and "13" in row["debian_releases"].split(",")
+
+
 def release_files_of(row, version):
     """The release files that one target's build makes, by name."""
     names = []
@@ -76,8 +83,10 @@ def release_files(version, release=None):
 
 if __name__ == "__main__":
     columns = sys.argv[1:]
-    chosen = {"--here": True, "--elsewhere": False}.get(columns[0])
+    chosen = {"--here": lambda row: built_here(row),
+              "--elsewhere": lambda row: not built_here(row),
+              "--debian-13-root": built_in_debian_13_root}.get(columns[0])
     columns = columns[1:] if chosen is not None else columns
     for row in rows():
-        if row[columns[0]] != "-" and chosen in (None, built_here(row)):
+        if row[columns[0]] != "-" and (chosen is None or chosen(row)):
             print(" ".join(row[column] for column in columns))

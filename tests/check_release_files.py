@@ -130,13 +130,6 @@ def programs_not_tested(folder, builds, version_number, rows):
     return wrong
 
 
-def made_in_debian_13():
-    """The targets that the Debian 13 root builds for this machine: those of Debian 13 that
-    this machine's release does not build."""
-    return [row for row in targets.rows() if not targets.built_here(row)
-            and "13" in row["debian_releases"].split(",")]
-
-
 def files_in(folder):
     return sorted(name for name in os.listdir(folder)
                   if os.path.getsize(os.path.join(folder, name)) > 0) if os.path.isdir(folder) else []
@@ -146,7 +139,7 @@ def main():
     arguments = sys.argv[1:]
     version_number = version()
     if arguments[0] == "--made-in-debian-13":
-        expected = sorted(name for row in made_in_debian_13()
+        expected = sorted(name for row in targets.rows() if targets.built_in_debian_13_root(row)
                           for name in targets.release_files_of(row, version_number))
         found = files_in(arguments[1])
         print("\n".join(found))

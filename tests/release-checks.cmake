@@ -28,10 +28,10 @@ set_tests_properties(release/debian_13_root PROPERTIES FIXTURES_SETUP debian_13
   LABELS "release;setup" TIMEOUT 1800)
 # Its dialog tests wait on a terminal: one core of the resource file. So do those of each
 # target that Debian 13 builds and this machine's release cannot, whose workflow runs there too.
-execute_process(COMMAND python3 scripts/targets.py --elsewhere preset debian_releases
-  WORKING_DIRECTORY ${source_dir} OUTPUT_VARIABLE rows COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX MATCHALL "[^ \n]+ [^\n]*13[^\n]*" debian_13_targets "${rows}")
-list(TRANSFORM debian_13_targets REPLACE " .*" "")
+execute_process(COMMAND python3 scripts/targets.py --debian-13-root preset
+  WORKING_DIRECTORY ${source_dir} OUTPUT_VARIABLE debian_13_targets COMMAND_ERROR_IS_FATAL ANY)
+string(STRIP "${debian_13_targets}" debian_13_targets)
+string(REPLACE "\n" ";" debian_13_targets "${debian_13_targets}")
 add_test(release/debian_13 ${source_dir}/scripts/test-on-debian-13)
 foreach(preset ${debian_13_targets})
   add_test(release/debian_13_${preset} ${source_dir}/scripts/test-on-debian-13 --target ${preset})

@@ -113,7 +113,7 @@ class ReleaseFilesCheck(unittest.TestCase):
         each of them, and nothing else, must have come from there."""
         folder = scratch_folder(self)
         version_number = check_release_files.version()
-        names = [name for row in check_release_files.made_in_debian_13()
+        names = [name for row in targets.rows() if targets.built_in_debian_13_root(row)
                  for name in targets.release_files_of(row, version_number)]
         check = [sys.executable, os.path.join(SOURCE_DIR, "tests", "check_release_files.py"),
                  "--made-in-debian-13", folder]
