@@ -11,6 +11,7 @@ does not build and the Debian 13 root does, for the test command on Debian 12.
 """
 
 import os
+import re
 import sys
 
 TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake", "targets.txt")
@@ -33,8 +34,17 @@ def rows():
     return found
 
 
+def version():
+    """The version that project() in CMakeLists.txt names."""
+    with open(os.path.join(os.path.dirname(TABLE), "..", "CMakeLists.txt"), encoding="utf-8") as file:
+        return re.search(r"project\(teilermenge VERSION ([0-9.]+)", file.read())[1]
+
+
 def debian_release():
-    """This machine's Debian release, as 12 or 13; None where it is not Debian."""
+    """This machine's Debian release, as 12 or 13; None where it is not Debian. Tests make one
+    up with TEILERMENGE_DEBIAN_RELEASE."""
+    if "TEILERMENGE_DEBIAN_RELEASE" in os.environ:
+        return os.environ["TEILERMENGE_DEBIAN_RELEASE"] or None
     try:
         with open("/etc/os-release", encoding="utf-8") as release:
             fields = dict(line.rstrip("\n").split("=", 1) for line in release if "=" in line)

@@ -7,11 +7,12 @@
   stripped as the packages strip it, and every file of the web site the same as the tested
   site's.
 
-Usage: check_release_files.py [--only PRESET] FOLDER SECOND_FOLDER BUILD_ROOT
+Usage: check_release_files.py [--verdict FILE] [--only PRESET] FOLDER SECOND_FOLDER BUILD_ROOT
 --only checks the files of one target alone.
-Or: check_release_files.py --made-in-debian-13 FOLDER
+Or: check_release_files.py [--verdict FILE] --made-in-debian-13 FOLDER
 checks that the folder holds exactly the release files of the targets that the test command on
 Debian 12 builds in the Debian 13 root, which checked each there as above.
+--verdict appends a line to FILE when the check passed, which scripts/check-test-run wants.
 """
 
 import filecmp
@@ -33,8 +34,7 @@ NOT_REPRODUCIBLE = re.compile(r".*\.msi")
 
 
 def version():
-    with open(os.path.join(SOURCE_DIR, "CMakeLists.txt"), encoding="utf-8") as file:
-        return re.search(r"project\(teilermenge VERSION ([0-9.]+)", file.read())[1]
+    return targets.version()
 
 
 def differing(folder, second, names):
@@ -135,8 +135,8 @@ def files_in(folder):
                   if os.path.getsize(os.path.join(folder, name)) > 0) if os.path.isdir(folder) else []
 
 
-def main():
-    arguments = sys.argv[1:]
+def check(arguments):
+    """0 where the files passed, with the verdict; 1 where they did not."""
     version_number = version()
     if arguments[0] == "--made-in-debian-13":
         expected = sorted(name for row in targets.rows() if targets.built_in_debian_13_root(row)
@@ -145,8 +145,8 @@ def main():
         print("\n".join(found))
         if found != expected:
             print(f"the Debian 13 root was to make {expected}")
-            return 1
-        return 0
+            return 1, None
+        return 0, f"files made in the Debian 13 root checked: {len(found)}"
     rows = [row for row in targets.rows() if targets.built_here(row)]
     if arguments[0] == "--only":
         rows = [row for row in targets.rows() if row["preset"] == arguments[1]]
@@ -157,20 +157,32 @@ def main():
     print("\n".join(found))
     if found != expected:
         print(f"the table of targets names {expected}")
-        return 1
+        return 1, None
     if sorted(os.listdir(second)) != found:
         print(f"the second build made {sorted(os.listdir(second))}")
-        return 1
+        return 1, None
     differ = differing(folder, second, found)
     if differ:
         print(f"the two builds differ in {differ}")
-        return 1
+        return 1, None
     print("the two builds made the same files, the MSI aside")
     wrong = programs_not_tested(folder, builds, version_number, rows)
     if wrong:
         print(f"not the tested programs: {wrong}")
-        return 1
-    return 0
+        return 1, None
+    return 0, f"release files checked: {len(found)}"
+
+
+def main():
+    arguments = sys.argv[1:]
+    verdicts = None
+    if arguments[0] == "--verdict":
+        verdicts, arguments = arguments[1], arguments[2:]
+    status, verdict = check(arguments)
+    if verdict and verdicts:
+        with open(verdicts, "a", encoding="utf-8") as file:
+            file.write(verdict + "\n")
+    return status
 
 
 if __name__ == "__main__":
