@@ -8,6 +8,7 @@ scripts/targets.py files preset (the release files and preset of each target tha
 With --here first, only the rows of the targets that this machine's Debian release builds;
 with --elsewhere, only the others; with --debian-13-root, only those that this machine's release
 does not build and the Debian 13 root does, for the test command on Debian 12.
+With --release alone, prints this machine's Debian release (12 or 13; nothing elsewhere).
 """
 
 import os
@@ -93,6 +94,9 @@ def release_files(version, release=None):
 
 if __name__ == "__main__":
     columns = sys.argv[1:]
+    if columns == ["--release"]:
+        print(debian_release() or "")
+        sys.exit(0)
     chosen = {"--here": lambda row: built_here(row),
               "--elsewhere": lambda row: not built_here(row),
               "--debian-13-root": built_in_debian_13_root}.get(columns[0])

@@ -24,8 +24,10 @@ show_scan_loops = importlib.util.module_from_spec(_spec)
 _loader.exec_module(show_scan_loops)
 
 # An operand addressed through the stack or frame pointer: x86's esp, rsp, ebp and rbp; ARM's
-# and RISC-V's sp; POWER's r1; MIPS's and LoongArch's sp; IBM Z's r15.
-STACK = re.compile(r"\(%[er][sb]p\)|\(%[er][sb]p,|\[sp\b|\(r1\)|\(\$?sp\)|\$sp\b|\(%r15\)|,%r15\)")
+# and RISC-V's sp; POWER's r1, also as an indexed form's base or index, or added to; MIPS's and
+# LoongArch's sp; IBM Z's r15.
+STACK = re.compile(r"\(%[er][sb]p\)|\(%[er][sb]p,|\[sp\b|\(r1\)|,r1(,|$|\s)|\(\$?sp\)|\$sp\b"
+                   r"|\(%r15\)|,%r15\)")
 
 
 def faults(listings, wanted):

@@ -11,6 +11,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -23,6 +24,7 @@ STRIP = os.environ.get("STRIP") or "strip"
 OBJCOPY = os.environ.get("OBJCOPY") or "objcopy"
 
 sys.path.insert(0, HERE)
+import check_declared_tests  # noqa: E402
 import check_release_files  # noqa: E402
 import check_scan_loop  # noqa: E402
 
@@ -110,26 +112,33 @@ class ReleaseFilesCheck(unittest.TestCase):
 
     def test_the_files_made_in_the_debian_13_root(self):
         """On Debian 12 the test command takes those targets' files from the Debian 13 root:
-        each of them, and nothing else, must have come from there."""
-        folder = scratch_folder(self)
-        version_number = check_release_files.version()
-        names = [name for row in targets.rows() if targets.built_in_debian_13_root(row)
-                 for name in targets.release_files_of(row, version_number)]
-        check = [sys.executable, os.path.join(SOURCE_DIR, "tests", "check_release_files.py"),
-                 "--made-in-debian-13", folder]
-        for name in names:
-            with open(os.path.join(folder, name), "wb") as file:
-                file.write(b"!<arch>\n")
-        self.assertEqual(subprocess.run(check, capture_output=True).returncode, 0)
-        for wrong in ([names[0]] if names else []) + ["teilermenge_1.0.0_sparc64.deb"]:
-            with self.subTest(wrong=wrong):
-                path = os.path.join(folder, wrong)
-                if os.path.exists(path):
-                    os.remove(path)
-                else:
-                    with open(path, "wb") as file:
-                        file.write(b"!<arch>\n")
-                self.assertEqual(subprocess.run(check, capture_output=True).returncode, 1)
+        each of them, and nothing else, must have come from there. On Debian 13 (a made-up
+        release here) none do."""
+        version = targets.version()
+        # Written out, not computed by the table's reader.
+        from_the_root = {"12": [f"teilermenge_{version}_riscv64.deb",
+                                f"teilermenge-{version}-1.riscv64.rpm",
+                                f"teilermenge_{version}_loong64.deb",
+                                f"teilermenge-{version}-1.loongarch64.rpm"], "13": []}
+        for release, names in from_the_root.items():
+            folder = scratch_folder(self)
+            check = [sys.executable, os.path.join(SOURCE_DIR, "tests", "check_release_files.py"),
+                     "--made-in-debian-13", folder]
+            env = {**os.environ, "TEILERMENGE_DEBIAN_RELEASE": release}
+            for name in names:
+                with open(os.path.join(folder, name), "wb") as file:
+                    file.write(b"!<arch>\n")
+            with self.subTest(release=release):
+                self.assertEqual(run(check, env=env).returncode, 0)
+            for wrong in names[:1] + [f"teilermenge_{version}_sparc64.deb"]:
+                with self.subTest(release=release, wrong=wrong):
+                    path = os.path.join(folder, wrong)
+                    if os.path.exists(path):
+                        os.remove(path)
+                    else:
+                        with open(path, "wb") as file:
+                            file.write(b"!<arch>\n")
+                    self.assertEqual(run(check, env=env).returncode, 1)
 
     def test_a_shipped_program_other_than_the_tested_one(self):
         """A Windows ZIP whose program is the tested one, stripped as the packages strip it;
@@ -203,9 +212,28 @@ class ScanLoopCheck(unittest.TestCase):
                 self.assertEqual(self.faults(self.LOOP[:-1] + [spill]),
                                  ["the 128-bit loop uses the stack"])
 
+    def test_a_loop_that_uses_the_stack_on_each_processor(self):
+        """Each processor's stack pointer, as objdump writes it: POWER's r1 (also as the
+        base or index of an indexed load or store), MIPS's sp, IBM Z's r15, RISC-V's sp; and
+        registers that merely look alike."""
+        spills = ["stxv vs63,-16(r1)", "stxvd2x vs63,r1,r9", "lxvd2x vs0,r9,r1", "addi r9,r1,-16",
+                  "st.d $w0,16(sp)", "sd ra,8($sp)", "vst %v24,160(%r15)",
+                  "vl %v0,168(%r0,%r15)", "vs1r.v v1,(sp)"]
+        for spill in spills:
+            with self.subTest(spill):
+                self.assertEqual(self.faults(self.LOOP[:-1] + [spill]),
+                                 ["the 128-bit loop uses the stack"])
+        for other in ("addi r10,r11,16", "lxvd2x vs0,r10,r11", "vl %v0,0(%r2)", "ld a5,8(s1)",
+                      "st.d $w0,16(a1)"):
+            with self.subTest(other):
+                self.assertEqual(self.faults(self.LOOP[:-1] + [other]), [])
+
     def test_a_scan_missing(self):
         self.assertEqual(check_scan_loop.faults([disassembly("other()", self.LOOP)], {128: 9})[1],
                          ["no 128-bit loop"])
+        # One width of two there: the other is named.
+        self.assertEqual(check_scan_loop.faults([disassembly(self.SCAN, self.LOOP)],
+                                                {256: 9, 128: 9})[1], ["no 256-bit loop"])
 
     def test_a_loongarch_listing(self):
         # Its alignment before a function and its local labels are named like functions, and
@@ -227,6 +255,69 @@ class ScanLoopCheck(unittest.TestCase):
         self.assertEqual(check_scan_loop.faults([listing(loop + ["xvst  $xr1, $sp, 32"])],
                                                 {256: 5})[1], ["the 256-bit loop uses the stack"])
 
+
+
+class DeclaredTests(unittest.TestCase):
+    """The check of the test command's tests as declared, on a made-up list: as it should be,
+    then with each rule broken, and with a rule that finds nothing to hold for."""
+
+    BUILD = "/b"
+    TESTS = [
+        ("release/second_build_gcc", {"WORKING_DIRECTORY": "/b/again/sources",
+                                      "FIXTURES_REQUIRED": ["copy_of_the_sources"]}),
+        ("gcc/program_on_terminal", {"LABELS": ["terminal"], "RESOURCE_GROUPS": [
+            {"requirements": [{".type": "cores", "slots": 1}]}]}),
+        ("release/debian_13_root", {"LABELS": ["debian-13"], "FIXTURES_SETUP": ["debian_13"]}),
+        ("release/debian_13", {"LABELS": ["debian-13"], "FIXTURES_REQUIRED": ["debian_13"]}),
+    ]
+
+    def faults(self, tests):
+        return check_declared_tests.faults(tests, self.BUILD)[0]
+
+    def test_as_declared(self):
+        self.assertEqual(self.faults(self.TESTS), [])
+
+    def test_each_rule_broken(self):
+        broken = [
+            (0, "WORKING_DIRECTORY", "/b/sources", "release/second_build_gcc: runs in /b/sources"),
+            (0, "FIXTURES_REQUIRED", [], "release/second_build_gcc: does not need the copy"),
+            (1, "RESOURCE_GROUPS", [], "gcc/program_on_terminal: labelled ['terminal'], takes no core"),
+            (3, "FIXTURES_REQUIRED", [], "release/debian_13: of the Debian 13 part, does not need"),
+        ]
+        for index, name, value, said in broken:
+            with self.subTest(said):
+                tests = [(test, dict(properties)) for test, properties in self.TESTS]
+                tests[index][1][name] = value
+                [fault] = self.faults(tests)
+                self.assertTrue(fault.startswith(said), fault)
+
+    def test_a_rule_with_nothing_to_hold_for(self):
+        self.assertEqual(self.faults(self.TESTS[1:]), ["no second builds found"])
+
+
+class DebianThirteenRoot(unittest.TestCase):
+    """The Debian 13 part's root is up to date while its stamp names the very packages that it
+    installs now, and is a week old at most."""
+
+    def test_the_stamp(self):
+        root = scratch_folder(self)
+        env = {**os.environ, "DEBIAN_13_ROOT": root, "TEILERMENGE_DEBIAN_RELEASE": "12"}
+        script = os.path.join(SOURCE_DIR, "scripts", "test-on-debian-13")
+        packages = run([script, "--packages"], env=env).stdout.strip()
+        self.assertIn("g++", packages.split())
+        os.makedirs(os.path.join(root, "etc"))
+        open(os.path.join(root, "etc", "debian_version"), "w", encoding="ascii").close()
+        stamp = os.path.join(root, "var", "lib", "apt", "periodic", "teilermenge-updated")
+        os.makedirs(os.path.dirname(stamp))
+        for stamped, age, current in ((packages, 0, True), (packages.rsplit(" ", 1)[0], 0, False),
+                                      (packages + " extra", 0, False), (packages, 8, False)):
+            with self.subTest(stamped=stamped[-20:], age=age):
+                with open(stamp, "w", encoding="ascii") as file:
+                    file.write(stamped + "\n")
+                when = time.time() - age * 86400
+                os.utime(stamp, (when, when))
+                self.assertEqual(run([script, "--root-is-current"], env=env).returncode,
+                                 0 if current else 1)
 
 
 class TableOfTargets(unittest.TestCase):
@@ -294,6 +385,20 @@ class TableOfTargets(unittest.TestCase):
                     if preset["name"] == "sparc64"]
         self.assertEqual(preset["toolchainFile"], "${sourceDir}/cmake/sparc64-linux-gnu.cmake")
         self.assertIn("sparc64", [workflow["name"] for workflow in presets["workflowPresets"]])
+
+    def test_the_rows_of_each_release(self):
+        """Written out: which targets Debian 12 and 13 build, and which the Debian 13 root
+        builds for Debian 12."""
+        def printed(release, *columns):
+            return subprocess.run([sys.executable, os.path.join(SOURCE_DIR, "scripts", "targets.py"),
+                                   *columns], check=True, capture_output=True, text=True,
+                                  env={**os.environ, "TEILERMENGE_DEBIAN_RELEASE": release}
+                                  ).stdout.split()
+        self.assertEqual(printed("12", "--debian-13-root", "preset"), ["riscv64", "loong64"])
+        self.assertEqual(printed("13", "--debian-13-root", "preset"), [])
+        self.assertEqual(printed("12", "--elsewhere", "preset"), ["riscv64", "loong64"])
+        self.assertEqual(printed("13", "--elsewhere", "preset"), ["mips64el", "mipsel"])
+        self.assertEqual(printed("13", "--release"), ["13"])
 
     def test_the_release_files_follow_a_new_row(self):
         path = os.path.join(self.root, "scripts", "targets.py")
