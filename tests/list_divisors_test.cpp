@@ -251,6 +251,14 @@ TEST(RemainderScan, AnswersExactlyWhereRemaindersAreLargeOrZero) {
         {2 * (search_block_size - 1), 2, search_block_size, true},
         {3 * 1000, 3, 1001, true}, // in the tail
         {6 * 4, 6, 5, true},
+        // Whole strides at every width and number of rows (13440 = 128 * 105, a multiple of
+        // 3, 5 and 7 rows of 4 lanes, 7 of 8 and 8 of 16), down to the step itself: a lane
+        // stepped once too far would reach 0 there. Then one candidate more, which does.
+        {13440, 1, 13440, false},
+        {13440 * 3, 3, 13440, false},
+        {840 * 5, 5, 840, false},
+        {search_block_size * 2, 2, search_block_size, false},
+        {13440 * 3, 3, 13441, true},
     };
     for (const unsigned bits : usable_vector_widths()) {
         for (const scan_case& c : cases) {
