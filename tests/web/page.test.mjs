@@ -881,16 +881,17 @@ describe("before the terminal has started", () => {
         await close_page(opened);
     });
 
-    test("a press on the dialog held while the terminal starts leaves it the keys; one on a button does not", async (t) => {
+    test("a press on the dialog held while the terminal starts leaves it the keys; one on a button or the keys' hint does not", async (t) => {
         // The terminal's script is held back until the test lets it go: the press comes before
         // the terminal, and its release after, on any machine.
-        for (const press of ["held", "quick", "on a button"]) {
+        for (const press of ["held", "quick", "on a button", "on the hint"]) {
             let let_go;
             const held_back = new Promise((resolve) => { let_go = resolve; });
             const gated = await serve_for(t, { slow: { "/xterm/xterm.js": held_back } });
             const opened = await open_page({ at: gated, terminal: false });
             const { page } = opened;
-            const [x, y] = await page.$eval(press === "on a button" ? "#interrupt" : "#first-screen", (element) => {
+            const pressed = { "on a button": "#interrupt", "on the hint": "#keys" }[press] ?? "#first-screen";
+            const [x, y] = await page.$eval(pressed, (element) => {
                 const box = element.getBoundingClientRect();
                 return [Math.round(box.x + box.width / 2), Math.round(box.y + Math.min(box.height / 2, 40))];
             });
@@ -906,6 +907,12 @@ describe("before the terminal has started", () => {
                 assert.equal(focused, "interrupt", press);
                 await page.mouse.up();
                 await wait_for_screen(page, screen_ends_with(`${PROMPT}^C\n${ENDED}`));
+            } else if (press === "on the hint") {
+                // Other text of the page takes the keys off the dialog, as anywhere else.
+                assert.notEqual(focused, "xterm-helper-textarea", press);
+                await page.mouse.up();
+                assert.notEqual(await page.evaluate(() => document.activeElement.className), "xterm-helper-textarea",
+                                press);
             } else {
                 assert.equal(focused, "xterm-helper-textarea", press);
                 if (press === "held") {
