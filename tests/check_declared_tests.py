@@ -3,7 +3,8 @@ where they are declared, rather than by what they did:
 - every second build runs in the copy of the sources, build/again/sources, and needs it made;
 - every test that waits on a terminal, a timer, a window or a browser (labelled pipes,
   terminal, desktop or browser) takes one core of the resource file;
-- every test of the Debian 13 part needs its root, made first.
+- every test of the Debian 13 part needs its root, made first, and the native build has tests
+  that the Debian 13 part runs there (labelled also-on-debian-13).
 Each rule must find tests to hold for, so that a renamed label cannot empty it.
 
 Usage: check_declared_tests.py BUILD_ROOT
@@ -33,7 +34,8 @@ def takes_a_core(properties):
 
 def faults(tests, build_root):
     """What is declared wrong, one line each; and how many tests each rule held for."""
-    wrong, held = [], {"second builds": 0, "tests that take a core": 0, "Debian 13 tests": 0}
+    wrong, held = [], {"second builds": 0, "tests that take a core": 0, "Debian 13 tests": 0,
+                       "tests that the Debian 13 part runs": 0}
     sources = os.path.join(build_root, "again", "sources")
     for name, properties in tests:
         labels = set(properties.get("LABELS", []))
@@ -43,6 +45,8 @@ def faults(tests, build_root):
                 wrong.append(f"{name}: runs in {properties.get('WORKING_DIRECTORY')}, not {sources}")
             if "copy_of_the_sources" not in properties.get("FIXTURES_REQUIRED", []):
                 wrong.append(f"{name}: does not need the copy of the sources")
+        if "also-on-debian-13" in labels:
+            held["tests that the Debian 13 part runs"] += 1
         if labels & TIMED:
             held["tests that take a core"] += 1
             if not takes_a_core(properties):

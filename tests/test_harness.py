@@ -140,6 +140,24 @@ class ReleaseFilesCheck(unittest.TestCase):
                             file.write(b"!<arch>\n")
                     self.assertEqual(run(check, env=env).returncode, 1)
 
+    def test_a_shipped_site_other_than_the_tested_one(self):
+        """The site's ZIP against the tested site, file by file: the same, one file's content
+        changed under its name, one file more."""
+        tree = scratch_folder(self)
+        site = {"index.html": b"<!doctype html>", "xterm/xterm.js": b"export {};"}
+        for name, content in site.items():
+            os.makedirs(os.path.dirname(os.path.join(tree, "site", name)), exist_ok=True)
+            with open(os.path.join(tree, "site", name), "wb") as file:
+                file.write(content)
+        shipped = os.path.join(tree, "teilermenge-1.0.0-web.zip")
+        for files, same in ((site, True), ({**site, "index.html": b"<!doctype HTML>"}, False),
+                            ({**site, "extra.js": b""}, False)):
+            with self.subTest(files=sorted(files), same=same):
+                with zipfile.ZipFile(shipped, "w") as archive:
+                    for name, content in files.items():
+                        archive.writestr(f"teilermenge-1.0.0-web/{name}", content)
+                self.assertEqual(check_release_files.is_tested(shipped, tree), same)
+
     def test_a_shipped_program_other_than_the_tested_one(self):
         """A Windows ZIP whose program is the tested one, stripped as the packages strip it;
         then one that carries one more section."""
@@ -257,6 +275,17 @@ class ScanLoopCheck(unittest.TestCase):
 
 
 
+class ReleaseFilesCommand(unittest.TestCase):
+    def test_a_target_that_makes_none_is_an_error_naming_those_that_do(self):
+        out = scratch_folder(self)
+        result = run([os.path.join(SOURCE_DIR, "scripts", "release-files"), "--only", "nosuch",
+                      out], env={**os.environ, "TEILERMENGE_DEBIAN_RELEASE": "12"})
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("no target nosuch makes release files here; those that do: gcc aarch64",
+                      result.stderr)
+        self.assertEqual(os.listdir(out), [])
+
+
 class DeclaredTests(unittest.TestCase):
     """The check of the test command's tests as declared, on a made-up list: as it should be,
     then with each rule broken, and with a rule that finds nothing to hold for."""
@@ -267,6 +296,7 @@ class DeclaredTests(unittest.TestCase):
                                       "FIXTURES_REQUIRED": ["copy_of_the_sources"]}),
         ("gcc/program_on_terminal", {"LABELS": ["terminal"], "RESOURCE_GROUPS": [
             {"requirements": [{".type": "cores", "slots": 1}]}]}),
+        ("gcc/formatting", {"LABELS": ["checks", "also-on-debian-13"]}),
         ("release/debian_13_root", {"LABELS": ["debian-13"], "FIXTURES_SETUP": ["debian_13"]}),
         ("release/debian_13", {"LABELS": ["debian-13"], "FIXTURES_REQUIRED": ["debian_13"]}),
     ]
@@ -282,7 +312,8 @@ class DeclaredTests(unittest.TestCase):
             (0, "WORKING_DIRECTORY", "/b/sources", "release/second_build_gcc: runs in /b/sources"),
             (0, "FIXTURES_REQUIRED", [], "release/second_build_gcc: does not need the copy"),
             (1, "RESOURCE_GROUPS", [], "gcc/program_on_terminal: labelled ['terminal'], takes no core"),
-            (3, "FIXTURES_REQUIRED", [], "release/debian_13: of the Debian 13 part, does not need"),
+            (4, "FIXTURES_REQUIRED", [], "release/debian_13: of the Debian 13 part, does not need"),
+            (2, "LABELS", ["checks"], "no tests that the Debian 13 part runs found"),
         ]
         for index, name, value, said in broken:
             with self.subTest(said):
@@ -297,7 +328,17 @@ class DeclaredTests(unittest.TestCase):
 
 class DebianThirteenRoot(unittest.TestCase):
     """The Debian 13 part's root is up to date while its stamp names the very packages that it
-    installs now, and is a week old at most."""
+    installs now, and is a week old at most; on Debian 13 itself the part has nothing to do,
+    and says it skipped."""
+
+    def test_on_debian_13_it_skips(self):
+        for option in ([], ["--make-root"], ["--target", "riscv64"]):
+            with self.subTest(option=option):
+                result = run([os.path.join(SOURCE_DIR, "scripts", "test-on-debian-13"), *option],
+                             env={**os.environ, "TEILERMENGE_DEBIAN_RELEASE": "13",
+                                  "DEBIAN_13_ROOT": "/nonexistent"})
+                self.assertEqual(result.returncode, 77, result.stdout + result.stderr)
+                self.assertIn("(skipped)", result.stdout)
 
     def test_the_stamp(self):
         root = scratch_folder(self)
