@@ -101,15 +101,22 @@ class Runner(unittest.TestCase):
             self.assertLessEqual(int(most.read()), os.cpu_count())
 
     def test_a_folder_that_is_not_there_stops_before_anything_is_deleted(self):
-        kept = os.path.join(self.project, "build", "logs", "kept")
-        os.makedirs(os.path.dirname(kept))
-        open(kept, "w", encoding="utf-8").close()
-        run = subprocess.run([RUNNER, "--in", "no-such-folder", "passing"], env=self.env,
-                             cwd=self.project, stdin=subprocess.DEVNULL, capture_output=True,
-                             text=True, timeout=60)
+        """Neither the caller's folder nor the runner's own project loses its logs: the runner
+        here is a copy in a project of its own, which it would fall back to."""
+        own = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, own, True)
+        shutil.copytree(os.path.join(SOURCE_DIR, "scripts"), os.path.join(own, "scripts"))
+        kept = [os.path.join(folder, "build", "logs", "kept") for folder in (own, self.project)]
+        for path in kept:
+            os.makedirs(os.path.dirname(path))
+            open(path, "w", encoding="utf-8").close()
+        run = subprocess.run([os.path.join(own, "scripts", "test-everything"), "--in",
+                              "no-such-folder", "passing"], env=self.env, cwd=self.project,
+                             stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
         self.assertNotEqual(run.returncode, 0)
         self.assertIn("no-such-folder", run.stderr)
-        self.assertTrue(os.path.exists(kept))
+        for path in kept:
+            self.assertTrue(os.path.exists(path), path)
 
     def start_waiting_run(self, sigint):
         """The run of a test that waits, in a session of its own, where a terminal's Ctrl-C or
