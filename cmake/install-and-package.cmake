@@ -229,6 +229,29 @@ endif()
 string(PREPEND package_options "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
        "  set(ENV{SOURCE_DATE_EPOCH} ${TEILERMENGE_RELEASE_EPOCH})\nendif()\n"
        "set(ENV{TZ} UTC)\n")
+# The source tarball, teilermenge-VERSION.tar.gz (`--target package_source`): CPack's own, made
+# anew from the files that git tracks, the same whoever makes it (cmake/source-tarball.cmake).
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "^${PROJECT_SOURCE_DIR}/build/"
+    "^${PROJECT_SOURCE_DIR}/node_modules/" "^${PROJECT_BINARY_DIR}/")
+set(CPACK_TEILERMENGE_SOURCE_TARBALL ${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz)
+set(CPACK_TEILERMENGE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_TEILERMENGE_BINARY_DIR ${PROJECT_BINARY_DIR})
+list(APPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/source-tarball.cmake)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack-options.cmake)
+# The Arch Linux package of the source tarball, made by makepkg into arch/ with the PKGBUILD that
+# the release files carry: `cmake --build <dir> --target arch_package` once package_source has
+# made the tarball, on x86-64 Linux where makepkg is there.
+find_program(MAKEPKG_PROGRAM makepkg)
+if(MAKEPKG_PROGRAM AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING
+   AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  add_custom_target(arch_package
+    COMMAND ${CMAKE_COMMAND} -DTARBALL=${PROJECT_BINARY_DIR}/${CPACK_TEILERMENGE_SOURCE_TARBALL}
+            -DPKGBUILD=${PROJECT_SOURCE_DIR}/packaging/PKGBUILD
+            -DCONF=${PROJECT_SOURCE_DIR}/cmake/arch-makepkg.conf -DOUT=${PROJECT_BINARY_DIR}/arch
+            -DEPOCH=${TEILERMENGE_RELEASE_EPOCH} -P ${PROJECT_SOURCE_DIR}/cmake/arch-package.cmake
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR} VERBATIM)
+endif()
 file(GENERATE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT "${package_options}")
 include(CPack)
