@@ -83,6 +83,10 @@ def release_files_of(row, version):
         names.append(f"teilermenge-{version}-x64.msi")
     if "site" in files:
         names.append(f"teilermenge-{version}-web.zip")
+    if "source" in files:
+        names.append(f"teilermenge-{version}.tar.gz")
+    if "arch" in files:
+        names += ["PKGBUILD", f"teilermenge-{version}-1-x86_64.pkg.tar.zst"]
     return names
 
 

@@ -5,7 +5,10 @@
   shows what differs;
 - each program in them is the program that its target's tests ran: the same bytes, once
   stripped as the packages strip it, and every file of the web site the same as the tested
-  site's.
+  site's; the source tarball, the Arch Linux package and its PKGBUILD the very files that
+  the tested build tree made;
+- the whole folder, where it also holds the files that the Debian 13 root made, and
+  SHA256SUMS, which lists every other file with its checksum, as sha256sum -c checks it.
 
 Usage: check_release_files.py [--verdict FILE] [--only PRESET] FOLDER SECOND_FOLDER BUILD_ROOT
 --only checks the files of one target alone.
@@ -29,8 +32,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import targets  # noqa: E402
 
 SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-# wixl gives every installer a new package code, as Windows Installer wants of every new build.
-NOT_REPRODUCIBLE = re.compile(r".*\.msi")
+# wixl gives every installer a new package code, as Windows Installer wants of every new build;
+# makepkg writes the folder that it built in into the Arch Linux package (.BUILDINFO).
+NOT_REPRODUCIBLE = re.compile(r".*\.msi|.*\.pkg\.tar\.zst")
+CHECKSUMS = "SHA256SUMS"
 
 
 def version():
@@ -109,6 +114,11 @@ def is_tested(path, tree):
     tested."""
     if path.endswith("-web.zip"):
         return shipped_site(path) == tested_site(os.path.join(tree, "site"))
+    made_in_the_tree = {".tar.gz": "", ".pkg.tar.zst": "arch", "PKGBUILD": "arch"}
+    for ending, place in made_in_the_tree.items():
+        if path.endswith(ending):
+            return filecmp.cmp(path, os.path.join(tree, place, os.path.basename(path)),
+                               shallow=False)
     program = "teilermenge.exe" if path.endswith(".zip") else "teilermenge"
     return shipped_program(path) == stripped(tree, program)
 
@@ -123,11 +133,23 @@ def programs_not_tested(folder, builds, version_number, rows):
             if name.endswith(".msi"):
                 continue  # the installer's own test installs it and runs what it installed
             same = is_tested(path, tree)
-            print(f"{name}: {'the tested program' if same else 'NOT the tested program'}"
+            print(f"{name}: {'the tested one' if same else 'NOT the tested one'}"
                   f" ({os.path.relpath(tree, builds)})")
             if not same:
                 wrong.append(name)
     return wrong
+
+
+def checksums_wrong(folder, names):
+    """What is wrong with the folder's SHA256SUMS: it must list exactly the names given, each
+    with its checksum, as sha256sum -c checks them."""
+    with open(os.path.join(folder, CHECKSUMS), encoding="utf-8") as sums:
+        listed = sorted(line.split("  ", 1)[1] for line in sums.read().splitlines())
+    if listed != names:
+        return f"lists {listed}"
+    result = subprocess.run(["sha256sum", "--check", "--strict", CHECKSUMS], cwd=folder,
+                            capture_output=True, text=True, check=False)
+    return result.stdout + result.stderr if result.returncode else None
 
 
 def files_in(folder):
@@ -148,14 +170,28 @@ def check(arguments):
             return 1, None
         return 0, f"files made in the Debian 13 root checked: {len(found)}"
     rows = [row for row in targets.rows() if targets.built_here(row)]
-    if arguments[0] == "--only":
+    # The whole folder: with the Debian 13 root's files and the checksums.
+    whole = arguments[0] != "--only"
+    if not whole:
         rows = [row for row in targets.rows() if row["preset"] == arguments[1]]
         arguments = arguments[2:]
     folder, second, builds = arguments
     expected = sorted(name for row in rows for name in targets.release_files_of(row, version_number))
     found = files_in(folder)
     print("\n".join(found))
-    if found != expected:
+    elsewhere = []
+    if whole:
+        elsewhere = [name for row in targets.rows() if targets.built_in_debian_13_root(row)
+                     for name in targets.release_files_of(row, version_number)]
+        if found != sorted(expected + elsewhere + [CHECKSUMS]):
+            print(f"the table of targets names {sorted(expected + elsewhere + [CHECKSUMS])}")
+            return 1, None
+        wrong = checksums_wrong(folder, sorted(expected + elsewhere))
+        if wrong:
+            print(f"{CHECKSUMS}: {wrong}")
+            return 1, None
+        found = expected
+    elif found != expected:
         print(f"the table of targets names {expected}")
         return 1, None
     if sorted(os.listdir(second)) != found:
@@ -170,7 +206,7 @@ def check(arguments):
     if wrong:
         print(f"not the tested programs: {wrong}")
         return 1, None
-    return 0, f"release files checked: {len(found)}"
+    return 0, f"release files checked: {len(found) + len(elsewhere) + whole}"
 
 
 def main():

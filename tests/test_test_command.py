@@ -179,7 +179,7 @@ class WhatTheRunProved(unittest.TestCase):
                              f"teilermenge-{version}-1.loongarch64.rpm"]
         os.environ["TEILERMENGE_DEBIAN_RELEASE"] = "12"
         try:
-            self.files = targets.release_files(version) + made_in_debian_13
+            self.files = targets.release_files(version) + made_in_debian_13 + ["SHA256SUMS"]
             presets = [row["preset"] for row in targets.rows()
                        if targets.built_here(row) and row["files"] != "-"]
         finally:
@@ -226,7 +226,7 @@ class WhatTheRunProved(unittest.TestCase):
             ("a second build dropped", lambda: self.write_run(["gcc/unit"] + self.checks[1:]),
              f"{self.checks[0]}: not listed"),
             ("the Debian 13 files not taken",
-             lambda: os.remove(os.path.join(self.build, "release-files", self.files[-1])),
+             lambda: os.remove(os.path.join(self.build, "release-files", self.files[-2])),
              "the release files are"),
             ("a tree's tests dropped", lambda: self.write_run(self.checks),
              "gcc: built, yet none of its tests was listed"),
