@@ -7,6 +7,7 @@ import os
 import re
 import subprocess
 import tempfile
+import time
 import unittest
 
 SOURCE_DIR = os.environ.get("SOURCE_DIR", "")
@@ -34,15 +35,35 @@ class ReleaseHistory(unittest.TestCase):
             self.assertIn(f'<release version="{VERSION}" date="{releases[0][1]}"/>',
                           metainfo.read())
 
+    def test_the_packagers_recipes_name_the_version_built(self):
+        """The PKGBUILD and the RPM spec file, which the source tarball carries, build the
+        version of the tarball they are in; the spec file's newest changelog entry is the
+        newest release's, on its day."""
+        with open(os.path.join(SOURCE_DIR, "NEWS.md"), encoding="utf-8") as news:
+            newest_date = re.search(r"^## \S+, (\d{4}-\d\d-\d\d)$", news.read(), re.MULTILINE)[1]
+        with open(os.path.join(SOURCE_DIR, "packaging", "PKGBUILD"), encoding="utf-8") as recipe:
+            self.assertRegex(recipe.read(), rf"\npkgver={re.escape(VERSION)}\npkgrel=1\n")
+        with open(os.path.join(SOURCE_DIR, "packaging", "teilermenge.spec"),
+                  encoding="utf-8") as spec:
+            text = spec.read()
+        self.assertRegex(text, rf"\nVersion: +{re.escape(VERSION)}\n")
+        entry = re.search(r"%changelog\n\* (\w{3} \w{3} \d\d \d{4}) .* - (\S+)-1\n", text)
+        self.assertEqual(entry[2], VERSION)
+        self.assertEqual(time.strftime("%a %b %d %Y", time.strptime(newest_date, "%Y-%m-%d")),
+                         entry[1])
+
     def test_packages_time_stamp_is_noon_of_the_release_day(self):
         """Read off NEWS.md by the build's own arithmetic, around month ends and leap days."""
         script = ("cmake_minimum_required(VERSION 3.16...3.25)\n"
                   f"include({SOURCE_DIR}/cmake/release-history.cmake)\n"
                   'message(NOTICE "${TEILERMENGE_RELEASE_EPOCH}")\n')
-        for date in ("2026-12-15", "2028-02-29", "2028-03-01", "2030-01-01", "2100-03-01"):
+        # Changes on their way to the next release, on top, are no release.
+        for date, unreleased in (("2026-12-15", ""), ("2028-02-29", ""), ("2028-03-01", ""),
+                                 ("2030-01-01", ""), ("2100-03-01", ""),
+                                 ("2026-12-18", "## Unreleased\n\n- A change.\n\n")):
             with self.subTest(date), tempfile.TemporaryDirectory() as sources:
                 with open(os.path.join(sources, "NEWS.md"), "w", encoding="utf-8") as news:
-                    news.write(f"# History\n\n## 1.0.0, {date}\n\n- A release.\n")
+                    news.write(f"# History\n\n{unreleased}## 1.0.0, {date}\n\n- A release.\n")
                 with open(os.path.join(sources, "LICENSE"), "w", encoding="utf-8") as license:
                     license.write("MIT License\n\nCopyright (c) 2026 someone\n")
                 with open(os.path.join(sources, "print.cmake"), "w", encoding="utf-8") as file:
