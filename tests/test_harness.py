@@ -140,6 +140,23 @@ class ReleaseFilesCheck(unittest.TestCase):
                             file.write(b"!<arch>\n")
                     self.assertEqual(run(check, env=env).returncode, 1)
 
+    def test_the_checksums(self):
+        """SHA256SUMS lists every other release file with its checksum: as made, then with a
+        file changed after, and with one left out."""
+        folder = scratch_folder(self)
+        names = ["PKGBUILD", "teilermenge-1.0.0.tar.gz"]
+        for name in names:
+            with open(os.path.join(folder, name), "wb") as file:
+                file.write(name.encode())
+        sums = run(["sha256sum", *names], cwd=folder).stdout
+        with open(os.path.join(folder, "SHA256SUMS"), "w", encoding="ascii") as file:
+            file.write(sums)
+        self.assertIsNone(check_release_files.checksums_wrong(folder, names))
+        self.assertIn("lists", check_release_files.checksums_wrong(folder, names + ["other"]))
+        with open(os.path.join(folder, names[1]), "ab") as file:
+            file.write(b"!")
+        self.assertIn("FAILED", check_release_files.checksums_wrong(folder, names))
+
     def test_a_shipped_site_other_than_the_tested_one(self):
         """The site's ZIP against the tested site, file by file: the same, one file's content
         changed under its name, one file more."""
