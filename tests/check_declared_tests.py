@@ -60,7 +60,7 @@ def faults(tests, build_root):
 
 
 def main():
-    build_root = sys.argv[1]
+    build_root = os.path.abspath(sys.argv[1])
     wrong, held = faults(declared(build_root), build_root)
     print(", ".join(f"{rule}: {count}" for rule, count in held.items()))
     for line in wrong:
