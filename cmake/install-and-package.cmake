@@ -125,6 +125,7 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
                     OUTPUT_STRIP_TRAILING_WHITESPACE)
   endif()
   set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package-modes.cmake)
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package-times.cmake)
   # Where Debian has no library packages of the target at all (riscv64 in Debian 12), the
   # Depends come from the program's version needs instead (cmake/depends-from-version-needs.cmake).
   set(depends_from_version_needs "")
