@@ -1,9 +1,9 @@
 # Run by CPack after it packed (CPACK_POST_BUILD_SCRIPTS): makes the source tarball that
 # `--target package_source` leaves, teilermenge-VERSION.tar.gz, anew the same way whoever makes it
-# and wherever: the files that git tracks (in a tarball's own sources, which have no git: every
-# file but the build folders), sorted by name under one top folder, stamped with the release's
-# time, owned by root, with the modes that the owner's give (less writing for group and others),
-# and gzip without a name or time.
+# and wherever: the files that git tracks (in sources without git, a tarball's or a copy's: every
+# file but the build folders and node_modules, or a link to it), sorted by name under one top
+# folder, stamped with the release's time, owned by root, with the modes that the owner's give
+# (less writing for group and others), and gzip without a name or time.
 foreach(package ${CPACK_PACKAGE_FILES})
   get_filename_component(name "${package}" NAME)
   if(NOT name STREQUAL "${CPACK_TEILERMENGE_SOURCE_TARBALL}")
@@ -16,10 +16,10 @@ foreach(package ${CPACK_PACKAGE_FILES})
     string(REPLACE "\n" ";" files "${files}")
   else()
     file(GLOB_RECURSE files LIST_DIRECTORIES FALSE RELATIVE "${sources}" "${sources}/*")
-    list(FILTER files EXCLUDE REGEX "^(build|node_modules)/")
+    list(FILTER files EXCLUDE REGEX "^(build|node_modules)(/|$)")
     file(RELATIVE_PATH binary "${sources}" "${CPACK_TEILERMENGE_BINARY_DIR}")
     if(NOT binary MATCHES "^\\.\\./")
-      list(FILTER files EXCLUDE REGEX "^${binary}/")
+      list(FILTER files EXCLUDE REGEX "^${binary}(/|$)")
     endif()
   endif()
   list(FILTER files EXCLUDE REGEX "^$")
