@@ -44,8 +44,8 @@ class ReleaseHistory(unittest.TestCase):
         with open(os.path.join(SOURCE_DIR, "packaging", "PKGBUILD"), encoding="utf-8") as recipe:
             self.assertRegex(recipe.read(), rf"\npkgver={re.escape(VERSION)}\npkgrel=1\n")
         with open(os.path.join(SOURCE_DIR, "packaging", "teilermenge.spec"),
-                  encoding="utf-8") as spec:
-            text = spec.read()
+                  encoding="utf-8") as rpm_recipe:
+            text = rpm_recipe.read()
         self.assertRegex(text, rf"\nVersion: +{re.escape(VERSION)}\n")
         entry = re.search(r"%changelog\n\* (\w{3} \w{3} \d\d \d{4}) .* - (\S+)-1\n", text)
         self.assertEqual(entry[2], VERSION)

@@ -152,7 +152,7 @@ class RpmFromTarball(unittest.TestCase):
         # rpmlint reads the settings of every file in a folder together.
         settings = os.path.join(top, "rpmlint")
         os.makedirs(settings)
-        for name in ("rpmlint.toml", "rpmlint-spec-file.toml"):
+        for name in ("rpmlint.toml", "rpmlint-fedora.toml"):
             shutil.copy(os.path.join(SOURCE_DIR, "tests", name), settings)
         result = subprocess.run(["rpmlint", "-c", settings, source, binary], env=env,
                                 capture_output=True, text=True, check=False)
