@@ -1,6 +1,7 @@
 # The row of cmake/targets.txt whose triplet is gnu_type (- for the machine's own), each of its
 # values as row_<column>, by the names in the comment line that names the columns; and from it
-# what the tests check the build against: the search's vector widths on the emulated processor
+# what the tests check the build against: the widths the search is built for
+# (TEILERMENGE_ROW_WIDTHS), which an emulated processor has all of
 # (TEILERMENGE_EMULATED_VECTOR_WIDTHS) and on the narrower one (TEILERMENGE_NARROWER_VECTOR_WIDTHS:
 # the same less the widest), and the length of each vector scan's inner loop
 # (TEILERMENGE_SCAN_LOOP).
@@ -26,7 +27,8 @@ foreach(column value IN ZIP_LISTS columns row)
   set(row_${column} ${value})
 endforeach()
 if(NOT row_widths STREQUAL "-")
-  string(REPLACE "," " " TEILERMENGE_EMULATED_VECTOR_WIDTHS "${row_widths}")
+  string(REPLACE "," " " TEILERMENGE_ROW_WIDTHS "${row_widths}")
+  set(TEILERMENGE_EMULATED_VECTOR_WIDTHS "${TEILERMENGE_ROW_WIDTHS}")
   string(REPLACE "," ";" narrower "${row_widths}")
   list(REMOVE_AT narrower 0)
   string(JOIN " " TEILERMENGE_NARROWER_VECTOR_WIDTHS ${narrower})

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string_view>
 #include <vector>
 
 // Writes " d" for every divisor d of n (1 <= n), in ascending order, each as soon as it is
@@ -17,6 +18,14 @@ void list_divisors_plainly(std::ostream& out, std::uint32_t n);
 // them: for tests and benchmarks, which try each. The output is the same with every width.
 const std::vector<unsigned>& usable_vector_widths();
 unsigned chosen_vector_width();
+// Every width the search is built to scan at, widest first, each with the vector unit the
+// processor is asked for, as Linux names it in /proc/cpuinfo ("" where none is asked for: the
+// build's baseline has it, or it is the scalar scan of 32 bits).
+struct vector_width {
+    unsigned bits;
+    std::string_view unit;
+};
+std::vector<vector_width> vector_widths_built();
 void list_divisors_with_width(std::ostream& out, std::uint32_t n, unsigned vector_bits);
 // The search's building block, for tests: whether any of the remainders first, first - step,
 // first - 2 * step, ... (count of them, each below 2^31) is 0, by the scan of that width.

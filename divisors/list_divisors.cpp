@@ -1,56 +1,30 @@
 #include "divisors.hpp"
 #include "remainder_scan.hpp"
+#include "scans.hpp"
 
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <iostream>
-#include <utility>
 #include <vector>
+
+// The scans built apart, each in a file of its own.
+#define DECLARE_APART(bits, unit, asked)                                                           \
+    bool any_remainder_is_zero_##bits##_##unit(std::uint32_t first, std::uint32_t step,            \
+                                               std::uint32_t count);
+#define NOTHING(...)
+EVERY_VECTOR_SCAN(NOTHING, NOTHING, DECLARE_APART)
 
 namespace {
 
-// x86-64 compilers build the 256- and 512-bit scans for their own target, so that one program
-// serves every x86-64 processor and picks the widest at run time.
-#if defined(SCAN_IN_VECTOR_LANES) && defined(__x86_64__)
-#define CHOOSE_X86_WIDTH_AT_RUN_TIME 1
-#endif
-#if defined(CHOOSE_X86_WIDTH_AT_RUN_TIME) || defined(LANES_256_IN_A_FILE_OF_THEIR_OWN)
-#define SCAN_256_BITS 1
-#endif
-
-#ifdef SCAN_IN_VECTOR_LANES
-
-#ifdef CHOOSE_X86_WIDTH_AT_RUN_TIME
-[[gnu::target("avx512f")]] bool any_remainder_is_zero_512(std::uint32_t first, std::uint32_t step,
-                                                          std::uint32_t count) {
-    return any_remainder_is_zero_in_lanes<lanes_512>(first, step, count);
-}
-
-[[gnu::target("avx2")]] bool any_remainder_is_zero_256(std::uint32_t first, std::uint32_t step,
-                                                       std::uint32_t count) {
-    return any_remainder_is_zero_in_lanes<lanes_256>(first, step, count);
-}
-#endif
-
-#ifdef LANES_256_IN_A_FILE_OF_THEIR_OWN
-bool any_remainder_is_zero_256(std::uint32_t first, std::uint32_t step, std::uint32_t count) {
-    return any_remainder_is_zero_256_apart(first, step, count);
-}
-#endif
-
-#ifdef LANES_128_IN_A_FILE_OF_THEIR_OWN
-bool any_remainder_is_zero_128(std::uint32_t first, std::uint32_t step, std::uint32_t count) {
-    return any_remainder_is_zero_128_apart(first, step, count);
-}
-#else
-[[LANES_128_TARGET]] bool any_remainder_is_zero_128(std::uint32_t first, std::uint32_t step,
-                                                    std::uint32_t count) {
-    return any_remainder_is_zero_in_lanes<lanes_128>(first, step, count);
-}
-#endif
-
-#endif
+// The scans built here: in the build's baseline, or for a function target.
+#define DEFINE_FOR_TARGET(bits, unit, target, asked)                                               \
+    [[target]] bool any_remainder_is_zero_##bits##_##unit(std::uint32_t first, std::uint32_t step, \
+                                                          std::uint32_t count) {                   \
+        return any_remainder_is_zero_in_lanes<lanes_##bits>(first, step, count);                   \
+    }
+#define DEFINE_IN_BASELINE(bits, unit) DEFINE_FOR_TARGET(bits, unit, , true)
+EVERY_VECTOR_SCAN(DEFINE_IN_BASELINE, DEFINE_FOR_TARGET, NOTHING)
 
 bool any_remainder_is_zero_32(std::uint32_t first, std::uint32_t step, std::uint32_t count) {
     return any_remainder_is_zero_plainly(first, step, 0, count);
@@ -58,41 +32,27 @@ bool any_remainder_is_zero_32(std::uint32_t first, std::uint32_t step, std::uint
 
 using remainder_scan = bool (*)(std::uint32_t first, std::uint32_t step, std::uint32_t count);
 
-// Each width in bits with its scan, widest first.
-constexpr std::array scans_by_width{
-#ifdef CHOOSE_X86_WIDTH_AT_RUN_TIME
-    std::pair{512U, &any_remainder_is_zero_512},
-#endif
-#ifdef SCAN_256_BITS
-    std::pair{256U, &any_remainder_is_zero_256},
-#endif
-#ifdef SCAN_IN_VECTOR_LANES
-    std::pair{128U, &any_remainder_is_zero_128},
-#endif
-    std::pair{32U, &any_remainder_is_zero_32},
+struct scan {
+    vector_width width;
+    bool (*processor_runs)();
+    remainder_scan run;
 };
 
-bool processor_runs(unsigned bits) {
-#ifdef CHOOSE_X86_WIDTH_AT_RUN_TIME
-    if (bits == 512) {
-        return __builtin_cpu_supports("avx512f");
-    }
-    if (bits == 256) {
-        return __builtin_cpu_supports("avx2");
-    }
-#endif
-#ifdef LANES_256_IN_A_FILE_OF_THEIR_OWN
-    if (bits == 256) {
-        return has_256_bit_vector_unit();
-    }
-#endif
-    return bits == 32 || (bits == 128 && has_128_bit_vector_unit());
-}
+// Every scan of the list, widest first, with its question to the processor.
+#define IN_BASELINE_ENTRY(bits, unit)                                                              \
+    scan{{bits, ""}, [] { return true; }, &any_remainder_is_zero_##bits##_##unit},
+#define ASKED_ENTRY(bits, unit, asked)                                                             \
+    scan{{bits, #unit}, [] { return (asked) != 0; }, &any_remainder_is_zero_##bits##_##unit},
+#define FOR_TARGET_ENTRY(bits, unit, target, asked) ASKED_ENTRY(bits, unit, asked)
+constexpr std::array scans{
+    EVERY_VECTOR_SCAN(IN_BASELINE_ENTRY, FOR_TARGET_ENTRY, ASKED_ENTRY) // and the scalar scan:
+    scan{{32, ""}, [] { return true; }, &any_remainder_is_zero_32},
+};
 
 remainder_scan scan_of_width(unsigned bits) {
-    for (const auto& [width, scan] : scans_by_width) {
-        if (width == bits) {
-            return scan;
+    for (const scan& s : scans) {
+        if (s.width.bits == bits) {
+            return s.run;
         }
     }
     return any_remainder_is_zero_32;
@@ -170,14 +130,22 @@ const std::vector<unsigned>& usable_vector_widths() {
     // Asked of the processor once, when the program first searches.
     static const std::vector<unsigned> usable = [] {
         std::vector<unsigned> widths;
-        for (const auto& [width, scan] : scans_by_width) {
-            if (processor_runs(width)) {
-                widths.push_back(width);
+        for (const scan& s : scans) {
+            if (s.processor_runs()) {
+                widths.push_back(s.width.bits);
             }
         }
         return widths;
     }();
     return usable;
+}
+
+std::vector<vector_width> vector_widths_built() {
+    std::vector<vector_width> widths;
+    for (const scan& s : scans) {
+        widths.push_back(s.width);
+    }
+    return widths;
 }
 
 unsigned chosen_vector_width() {

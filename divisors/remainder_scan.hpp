@@ -1,98 +1,14 @@
 #pragma once
 
-// The scan of one run of candidates, which share one quotient: for the search, and for the
-// files of their own that hold a scan built for a vector unit that the compiler can only target
-// file by file: on 64-bit MIPS the 128-bit scan for MSA, on RISC-V the one for its vector
-// extension, on LoongArch the 256-bit one for LASX.
+// The scan of one run of candidates, which share one quotient, in vector lanes of each width and
+// one at a time: for the search, and for the files that build a scan apart for a vector unit
+// (divisors/scans.hpp lists them).
 
 #include <cstdint>
-#if defined(__linux__) && (defined(__arm__) || defined(__s390x__) || defined(__mips64) ||          \
-                           defined(__loongarch64) || defined(__riscv))
-#include <sys/auxv.h>
-#endif
-#if defined(__linux__) && (defined(__mips64) || defined(__loongarch64))
-#include <asm/hwcap.h>
-#endif
 
 // Each file that includes this has its own copy of all that follows (an anonymous namespace),
-// so that the linker can never take the copy built for MSA or LASX where the processor lacks it.
+// so that the linker can never take the copy built for a vector unit where the processor lacks it.
 namespace {
-
-// GCC and clang: GNU vector extensions, whose lanes become the target's own vector
-// instructions. MSVC lacks them and keeps the scalar scan.
-#if defined(__GNUC__)
-#define SCAN_IN_VECTOR_LANES 1
-#endif
-
-// RISC-V's vector extension (RVV 1.0): GCC 14 and clang 17 on make GNU vector lanes into its
-// instructions; older compilers would emulate them, slower than the scalar scan, and keep that.
-#if defined(__riscv) && __riscv_xlen == 64 && (__GNUC__ >= 14 || __clang_major__ >= 17)
-#define RISCV_VECTOR_LANES 1
-#endif
-
-// The 128-bit lanes are real only on a 128-bit vector unit; elsewhere the compiler would
-// emulate them, slower than the scalar scan. Where the Debian baseline promises no such unit,
-// yet many processors of the architecture have one, the lanes are built for it and chosen when
-// the processor has it: NEON on 32-bit ARM (every Raspberry Pi since the second), SSE2 on
-// 32-bit x86 (every processor since the Pentium 4), the vector facility on IBM Z (z13 on),
-// MSA on 64-bit MIPS (Loongson 3A4000 on), RVV on RISC-V (SpacemiT K1 and Sophgo SG2044 on),
-// the last two from a file built with -mmsa or -march=rv64gcv: GCC has no per-function target
-// on MIPS, and GCC 14's on RISC-V stops with an internal error on lanes such as these. Everywhere
-// else the baseline decides: SSE2 on x86-64, NEON on ARM64, AltiVec on POWER, LSX on LoongArch, and
-// on WebAssembly the build (-msimd128), since a module cannot ask: the web page loads the one built
-// with SIMD where the browser runs it. 32-bit MIPS keeps the scalar scan (see doc/platforms.md).
-#if defined(SCAN_IN_VECTOR_LANES) && defined(__arm__) && !defined(__ARM_NEON) && defined(__linux__)
-#define LANES_128_TARGET gnu::target("fpu=neon")
-inline bool has_128_bit_vector_unit() {
-    return (getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0;
-}
-#elif defined(SCAN_IN_VECTOR_LANES) && defined(__i386__) && !defined(__SSE2__)
-#define LANES_128_TARGET gnu::target("sse2")
-inline bool has_128_bit_vector_unit() {
-    return __builtin_cpu_supports("sse2");
-}
-#elif defined(SCAN_IN_VECTOR_LANES) && defined(__s390x__) && !defined(__VX__) && defined(__linux__)
-#define LANES_128_TARGET gnu::target("arch=z13")
-inline bool has_128_bit_vector_unit() {
-    return (getauxval(AT_HWCAP) & HWCAP_S390_VX) != 0;
-}
-#elif defined(SCAN_IN_VECTOR_LANES) && defined(__mips64) && !defined(__mips_msa) &&                \
-    defined(__linux__)
-#define LANES_128_IN_A_FILE_OF_THEIR_OWN 1
-#define LANES_128_TARGET
-inline bool has_128_bit_vector_unit() {
-    return (getauxval(AT_HWCAP) & HWCAP_MIPS_MSA) != 0;
-}
-#elif defined(SCAN_IN_VECTOR_LANES) && defined(RISCV_VECTOR_LANES) && !defined(__riscv_vector) &&  \
-    defined(__linux__)
-#define LANES_128_IN_A_FILE_OF_THEIR_OWN 1
-#define LANES_128_TARGET
-inline bool has_128_bit_vector_unit() {
-    return (getauxval(AT_HWCAP) & (1UL << ('V' - 'A'))) != 0;
-}
-#elif defined(__SSE2__) || defined(__ARM_NEON) || defined(__ALTIVEC__) || defined(__VX__) ||       \
-    defined(__mips_msa) || defined(__loongarch_sx) || defined(__wasm_simd128__) ||                 \
-    (defined(__riscv_vector) && defined(RISCV_VECTOR_LANES))
-#define LANES_128_TARGET
-inline bool has_128_bit_vector_unit() {
-    return true;
-}
-#else
-#define LANES_128_TARGET
-inline bool has_128_bit_vector_unit() {
-    return false;
-}
-#endif
-
-// The 256-bit lanes on LoongArch: LASX, which the 3A5000 and later have, where the kernel
-// reports it, from a file built with -mlasx, since GCC has no per-function target there either.
-#if defined(SCAN_IN_VECTOR_LANES) && defined(__loongarch64) && !defined(__loongarch_asx) &&        \
-    defined(__linux__)
-#define LANES_256_IN_A_FILE_OF_THEIR_OWN 1
-inline bool has_256_bit_vector_unit() {
-    return (getauxval(AT_HWCAP) & HWCAP_LOONGARCH_LASX) != 0;
-}
-#endif
 
 inline bool any_remainder_is_zero_plainly(std::uint32_t first, std::uint32_t step,
                                           std::uint32_t from, std::uint32_t count) {
@@ -103,7 +19,8 @@ inline bool any_remainder_is_zero_plainly(std::uint32_t first, std::uint32_t ste
     return found;
 }
 
-#ifdef SCAN_IN_VECTOR_LANES
+// GCC and clang: GNU vector extensions.
+#if defined(__GNUC__)
 
 // Rows of lanes where no three-input OR is at hand: enough independent rows to keep every
 // vector port busy, few enough that rows, their accumulators and the step stay in registers.
@@ -132,10 +49,10 @@ using lanes_128 = std::uint32_t __attribute__((vector_size(16)));
 // r - 1 for each candidate and OR it into an accumulator; the top bits of the accumulators tell
 // at the end whether any candidate was a divisor.
 //
-// The template takes the 128-bit lanes' target itself and holds plain arrays: GCC on IBM Z
-// inlines nothing across a change of target, not even std::array's operator[].
+// The template holds plain arrays: a compiler that inlines nothing across a change of target
+// would not inline std::array's operator[] into a scan built for one.
 template <typename lanes>
-[[gnu::always_inline, LANES_128_TARGET]] inline bool
+[[gnu::always_inline]] inline bool
 any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uint32_t count) {
     constexpr std::uint32_t lane_count = sizeof(lanes) / sizeof(std::uint32_t);
     // AVX-512 ORs two rows into an accumulator with one three-input instruction; elsewhere each
@@ -184,7 +101,3 @@ any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uin
 #endif
 
 } // namespace
-
-// The 128- and 256-bit scans, where they are built in a file of their own.
-bool any_remainder_is_zero_128_apart(std::uint32_t first, std::uint32_t step, std::uint32_t count);
-bool any_remainder_is_zero_256_apart(std::uint32_t first, std::uint32_t step, std::uint32_t count);

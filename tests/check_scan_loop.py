@@ -37,7 +37,7 @@ def faults(listings, wanted):
     for listing in listings:
         for name, instructions in show_scan_loops.functions(listing).items():
             # The scan of a width, or (on 64-bit MIPS) the one in a file of its own that it calls.
-            if match := re.search(r"any_remainder_is_zero_(\d+)(_apart)?\(", name):
+            if match := re.search(r"any_remainder_is_zero_(\d+)(_\w+)?\(", name):
                 loop = show_scan_loops.first_loop(instructions)
                 if int(match.group(1)) in wanted and loop:
                     loops[int(match.group(1))] = loop

@@ -1,20 +1,11 @@
 #include "divisors/divisors.hpp"
 
 #include <algorithm>
-#include <cstdlib>
-#include <iterator>
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-#include <cpuid.h>
-#endif
-#if defined(__linux__) && (defined(__arm__) || defined(__s390x__) || defined(__mips64) ||          \
-                           defined(__loongarch64) || defined(__riscv))
-#include <sys/auxv.h>
-#endif
-#if defined(__linux__) && (defined(__mips64) || defined(__loongarch64))
-#include <asm/hwcap.h>
-#endif
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -141,77 +132,65 @@ TEST(ListDivisors, EndsWithTheBlockWhoseWriteFailed) {
     }
 }
 
+std::vector<unsigned> widths_in(const char* text) {
+    std::istringstream words(text);
+    return {std::istream_iterator<unsigned>(words), std::istream_iterator<unsigned>()};
+}
+
+// Whether the system says that the processor has the vector unit, as Linux lists the units in
+// /proc/cpuinfo (TEILERMENGE_CPUINFO names the file where Wine sees it elsewhere): as a word of
+// its flags or features, or, on RISC-V, as a letter of the single-letter extensions of its isa.
+bool system_lists_unit(std::string_view unit) {
+    const char* named = std::getenv("TEILERMENGE_CPUINFO");
+    std::ifstream cpuinfo(named != nullptr ? named : "/proc/cpuinfo");
+    EXPECT_TRUE(cpuinfo.is_open()) << "cannot read what the system says of the processor";
+    std::string line;
+    while (std::getline(cpuinfo, line)) {
+        const std::string_view key = std::string_view(line).substr(0, line.find(':'));
+        std::istringstream words(line.substr(key.size() + 1));
+        std::string word;
+        while (words >> word) {
+            if (word == unit) {
+                return true;
+            }
+            if (key.starts_with("isa") && word.starts_with("rv") && word.size() > 4 &&
+                unit.size() == 1 &&
+                word.substr(4, word.find('_') - 4).find(unit) != std::string::npos) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The widths this processor can run: as whoever runs the tests knows them (an emulator's
-// processor model), or from what the processor says of itself, asked here apart from the
-// search's own choice.
+// processor model), or else each width the search is built for whose unit the system lists.
 std::vector<unsigned> widths_the_processor_has() {
     if (const char* known = std::getenv("TEILERMENGE_VECTOR_WIDTHS")) {
-        std::istringstream words(known);
-        return {std::istream_iterator<unsigned>(words), std::istream_iterator<unsigned>()};
+        return widths_in(known);
     }
-#if defined(__x86_64__) && defined(__GNUC__)
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    __cpuid(1, eax, ebx, ecx, edx);
-    const bool os_saves_vectors = (ecx & bit_OSXSAVE) != 0;
-    unsigned saved_state = 0; // XCR0: which registers the system saves and restores
-    if (os_saves_vectors) {
-        unsigned high = 0;
-        __asm__("xgetbv" : "=a"(saved_state), "=d"(high) : "c"(0));
-    }
-    __cpuid_count(7, 0, eax, ebx, ecx, edx);
     std::vector<unsigned> widths;
-    constexpr unsigned sse_avx = 0x6, sse_avx_opmask_zmm = 0xE6;
-    if ((ebx & bit_AVX512F) != 0 && (saved_state & sse_avx_opmask_zmm) == sse_avx_opmask_zmm) {
-        widths.push_back(512);
+    for (const vector_width& width : vector_widths_built()) {
+        if (width.unit.empty() || system_lists_unit(width.unit)) {
+            widths.push_back(width.bits);
+        }
     }
-    if ((ebx & bit_AVX2) != 0 && (saved_state & sse_avx) == sse_avx) {
-        widths.push_back(256);
-    }
-    widths.push_back(128); // SSE2 is part of every x86-64 processor
-    widths.push_back(32);
     return widths;
-#elif defined(__aarch64__) || (defined(__powerpc64__) && defined(__LITTLE_ENDIAN__))
-    return {128, 32}; // NEON is part of every ARM64 processor, AltiVec of every POWER8 and later
-#elif defined(__wasm_simd128__)
-    return {128, 32}; // a WebAssembly module built with SIMD runs only where the engine has it
-#elif defined(__wasm__)
-    return {32};
-#elif defined(__i386__) && defined(__GNUC__)
-    // SSE2 where the processor says it has it, as every one since the Pentium 4
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (edx & bit_SSE2) != 0) {
-        return {128, 32};
+}
+
+// The widths the search is built for are those of its row of the table of targets
+// (TEILERMENGE_ROW_WIDTHS, its widths column), and end with the scalar scan.
+TEST(ListDivisors, IsBuiltForTheWidthsOfItsRow) {
+    const char* row = std::getenv("TEILERMENGE_ROW_WIDTHS");
+    if (row == nullptr) {
+        GTEST_SKIP() << "the table of targets has no row for this processor";
     }
-    return {32};
-#elif defined(__linux__) && defined(__riscv) && (__GNUC__ >= 14 || __clang_major__ >= 17)
-    // RVV where the kernel reports it ('V' in AT_HWCAP), built by a compiler that makes its lanes
-    if ((getauxval(AT_HWCAP) & (1UL << ('V' - 'A'))) != 0) {
-        return {128, 32};
+    std::vector<unsigned> built;
+    for (const vector_width& width : vector_widths_built()) {
+        built.push_back(width.bits);
     }
-    return {32};
-#elif defined(__linux__) && defined(__loongarch64)
-    // LSX is part of Debian's LoongArch baseline; LASX where the kernel reports it (3A5000 on)
-    if ((getauxval(AT_HWCAP) & HWCAP_LOONGARCH_LASX) != 0) {
-        return {256, 128, 32};
-    }
-    return {128, 32};
-#elif defined(__linux__) && (defined(__arm__) || defined(__s390x__) || defined(__mips64))
-    // The vector unit where the kernel reports it: NEON on 32-bit ARM (every Raspberry Pi
-    // since the second), the vector facility on IBM Z (z13 on), MSA on 64-bit MIPS
-#if defined(__arm__)
-    const unsigned long unit = HWCAP_ARM_NEON;
-#elif defined(__s390x__)
-    const unsigned long unit = HWCAP_S390_VX;
-#else
-    const unsigned long unit = HWCAP_MIPS_MSA;
-#endif
-    if ((getauxval(AT_HWCAP) & unit) != 0) {
-        return {128, 32};
-    }
-    return {32};
-#else
-    return {32}; // no vector unit is used on other processors: 32-bit MIPS, RISC-V with GCC 13
-#endif
+    EXPECT_EQ(built, widths_in(row));
+    EXPECT_EQ(built.back(), 32U);
 }
 
 TEST(ListDivisors, SearchesWithTheWidestWidthTheProcessorHas) {

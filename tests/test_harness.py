@@ -273,7 +273,7 @@ class ScanLoopCheck(unittest.TestCase):
     def test_a_loongarch_listing(self):
         # Its alignment before a function and its local labels are named like functions, and
         # its jumps give their target after the offset.
-        scan = "any_remainder_is_zero_256_apart(unsigned int, unsigned int, unsigned int)"
+        scan = "any_remainder_is_zero_256_lasx(unsigned int, unsigned int, unsigned int)"
         loop = ["addi.w      \t$t0, $t0, -16", "xvor.v      \t$xr10, $xr10, $xr2",
                 "xvsub.w     \t$xr2, $xr2, $xr0"]
 
@@ -476,7 +476,8 @@ class TableOfTargets(unittest.TestCase):
         # The narrower processor's widths: the first one's less the widest.
         self.assertEqual(self.cmake_row("loongarch64-linux-gnu"),
                          "loong64|loong64|qemu-loongarch64|small|256 128 32|128 32|256:16,128:16")
-        self.assertEqual(self.cmake_row("-"), "gcc|amd64|-|-|||512:15,256:17,128:17")
+        self.assertEqual(self.cmake_row("-"),
+                         "gcc|amd64|-|-|512 256 128 32|256 128 32|512:15,256:17,128:17")
 
 
 if __name__ == "__main__":

@@ -98,12 +98,6 @@ HARDENING_CHECK_BRANCH_PROTECTION = (
     subprocess.run(["hardening-check", "--help"], capture_output=True, text=True,
                    check=False).stdout else [])
 
-# Sources that only some architectures' programs have.
-PROGRAM_SOURCES_OF = {"mips64el": ["divisors/remainder_scan_msa.cpp"],
-                      "riscv64": ["divisors/remainder_scan_rvv.cpp"],
-                      "loong64": ["divisors/remainder_scan_lasx.cpp"]}
-
-
 def start_files_carry(compiler, mark):
     """Whether every start file that the compiler links into a program carries the mark: the
     linker keeps a mark only where all it links carry it."""
@@ -115,22 +109,25 @@ def start_files_carry(compiler, mark):
     return all(mark in run("readelf", "-n", path).stdout.decode() for path in paths)
 
 
-def program_compile_commands(console_source, architecture=None):
+def program_compile_commands(console_source):
     """Each of the program's sources with its compile command as words, and the folder the
     command runs in."""
     with open(os.path.join(BUILD_DIR, "compile_commands.json"), encoding="utf-8") as commands:
         entries = json.load(commands)
-    names = PROGRAM_SOURCES + PROGRAM_SOURCES_OF.get(architecture, []) + [console_source]
+    names = PROGRAM_SOURCES + [console_source]
     wanted = {os.path.realpath(os.path.join(SOURCE_DIR, name)) for name in names}
+    program = [entry for entry in entries if "CMakeFiles/teilermenge" in entry["command"]]
+    # The scans that the processor's build compiles apart, each from a file of its own.
+    wanted |= {os.path.realpath(entry["file"]) for entry in program
+               if re.fullmatch(r"scan_\w+\.cpp", os.path.basename(entry["file"]))}
     found = {os.path.realpath(entry["file"]): (shlex.split(entry["command"]), entry["directory"])
-             for entry in entries if os.path.realpath(entry["file"]) in wanted
-             and "CMakeFiles/teilermenge" in entry["command"]}
+             for entry in program if os.path.realpath(entry["file"]) in wanted}
     return found, wanted
 
 
 def assert_compiled_with_hardening(test, architecture, console_source):
     """Every source of the program compiled with the flags that doc/packaging.md claims."""
-    commands, wanted = program_compile_commands(console_source, architecture)
+    commands, wanted = program_compile_commands(console_source)
     test.assertEqual(sorted(commands), sorted(wanted))
     for source, (words, _) in commands.items():
         for flag in HARDENING_FLAGS[architecture]:
