@@ -9,6 +9,10 @@
 // text is plain text that wraps between words, and the keys reach the dialog as the terminal
 // would send them.
 
+import { held_output } from "./held-output.js";
+import { edit_line } from "./line-editing.js";
+import { broken, new_row } from "./wrap.js";
+
 const ended_notice = "\x1b[2m[Programm beendet. Eine Taste au\u00dfer Esc oder " +
     "\u201eNeu starten\u201c startet es neu.]\x1b[0m";
 const not_loaded_notice = "Das Programm lie\u00df sich nicht laden.";
@@ -83,53 +87,25 @@ function fit_to_viewport() {
     terminal.scrollToBottom();
 }
 
-// The terminal breaks its rows between words, as a reader expects, and not inside a number: a
-// word that would not fit on the row begins the next, the rest of the row left blank. It is
-// still one line, which the terminal marks as wrapped. Everything shown is kept, and shown
-// again, broken anew, when the terminal's width changes, as when a phone turns.
+// Everything shown is kept, and shown again, broken into rows anew (wrap.js), when the
+// terminal's width changes, as when a phone turns.
 let transcript = "";
-let column = 0; // of the next character; terminal.cols once the row is full
-let word = ""; // the characters of the word that ends at the cursor
-let space_held = false; // a blank that fell on a full row's end: the break stands for it
-function show(text) {
-    show_held_output();
+let screen_row = new_row();
+function draw(text) {
     transcript += text;
+    const columns = terminal !== null ? terminal.cols : Infinity;
     if (terminal !== null) {
-        terminal.write(broken(text));
+        terminal.write(broken(screen_row, text, columns));
     } else {
-        broken(text);
+        broken(screen_row, text, columns);
         show_plainly(text);
     }
 }
 
-// The program's output is drawn at most every 50 ms while it keeps coming, as during a search
-// that finds one divisor after another: every drawing is work for the machine that the search
-// shares, which a slow device feels, and a list that grows 20 times a second looks no slower.
-// What comes after a pause is drawn at once; so is all of it before a prompt, an echo or the
-// end.
-const output_interval = 50;
-let output_held = "";
-let output_timer = 0;
-let output_drawn_at = -Infinity;
-function show_output(text) {
-    output_held += text;
-    if (output_timer === 0) {
-        output_timer = setTimeout(show_held_output,
-                                  Math.max(0, output_drawn_at + output_interval - performance.now()));
-    }
-}
-
-function show_held_output() {
-    if (output_held === "") {
-        return;
-    }
-    clearTimeout(output_timer);
-    output_timer = 0;
-    output_drawn_at = performance.now();
-    const text = output_held;
-    output_held = "";
-    show(text);
-}
+// The program's output, held while it keeps coming, and all else shown at once after it
+// (held-output.js).
+const output = held_output(draw);
+const show = output.show;
 
 // Before the terminal has started: the text as it reads, each piece appended, so that the
 // screen as a live region says what is new; the echo's erase takes back a character.
@@ -150,78 +126,14 @@ function show_plainly(text) {
     first_screen.scrollTop = first_screen.scrollHeight;
 }
 
-const control_sequence = /\x1b\[[0-9;]*[A-Za-z]/y;
-const control_sequences = new RegExp(control_sequence.source, "g");
-function broken(text) {
-    // Plain text breaks by itself; the column is still followed.
-    const columns = terminal !== null ? terminal.cols : Infinity;
-    let out = "";
-    for (let i = 0; i < text.length;) {
-        control_sequence.lastIndex = i;
-        const sequence = control_sequence.exec(text)?.[0];
-        if (sequence) {
-            out += sequence;
-            i += sequence.length;
-            continue;
-        }
-        if (text.startsWith("\b \b", i)) {
-            // The echo's erase, which the terminal does within the row, as here; a blank
-            // held at the row's end was never shown.
-            if (!space_held) {
-                column = Math.max(Math.min(column, columns - 1) - 1, 0);
-                word = Array.from(word).slice(0, -1).join("");
-                out += "\b \b";
-            }
-            space_held = false;
-            i += 3;
-            continue;
-        }
-        const character = String.fromCodePoint(text.codePointAt(i));
-        i += character.length;
-        if (character === "\n" || character === "\r") {
-            column = 0;
-            word = "";
-            space_held = false;
-        } else if (character === " " && column >= columns && !space_held) {
-            // Not shown at the next row's start: the next word begins there.
-            space_held = true;
-            word = "";
-            continue;
-        } else if (character === " ") {
-            column = column >= columns ? 1 : column + 1;
-            word = "";
-            space_held = false;
-        } else if (column < columns) {
-            column += 1;
-            word += character;
-        } else if (space_held) {
-            column = 1;
-            word = character;
-            space_held = false;
-        } else {
-            const length = Array.from(word).length;
-            if (length > 0 && length < columns) {
-                // Back to where the word began, blank to the row's end, and the word again,
-                // which the terminal then wraps to the next row.
-                const start = columns - length;
-                out += `\x1b[${start + 1}G\x1b[K${" ".repeat(length)}${word}`;
-            }
-            column = length < columns ? length + 1 : 1;
-            word = length < columns ? word + character : character;
-        }
-        out += character;
-    }
-    return out;
-}
+const control_sequences = /\x1b\[[0-9;]*[A-Za-z]/g;
 
 let shown_columns = 0;
 function show_again() {
     shown_columns = terminal.cols;
-    column = 0;
-    word = "";
-    space_held = false;
+    screen_row = new_row();
     // The reset in line with what is still to be shown, so that none of it comes after.
-    terminal.write(`\x1bc${broken(transcript)}`);
+    terminal.write(`\x1bc${broken(screen_row, transcript, terminal.cols)}`);
 }
 
 // A copy gives the text as written: the rows that the page broke joined again by the one blank
@@ -383,10 +295,10 @@ function loaded() {
 function from_program(message) {
     loaded();
     if (message.output) {
-        show_output(decoder.decode(message.output, { stream: true }));
+        output.hold(decoder.decode(message.output, { stream: true }));
         return;
     }
-    show_held_output();
+    output.draw_held();
     if (message.wants === "input") {
         program_wants_input = true;
         hand_over_a_line();
@@ -432,51 +344,25 @@ function end() {
     interrupt_button.hidden = true;
     restart_button.hidden = false;
     // The notice on a line of its own.
-    show((column === 0 ? "" : "\r\n") + ended_notice + "\r\n");
-}
-
-function erase_last_character() {
-    if (line !== "") {
-        line = Array.from(line).slice(0, -1).join("");
-        show("\b \b");
-    }
+    show((screen_row.column === 0 ? "" : "\r\n") + ended_notice + "\r\n");
 }
 
 // One typed character in line mode; false once the program has ended.
-function edit_line(character) {
-    switch (character) {
-    case "\r":
-    case "\n":
-        show("\r\n");
-        lines.push(encoder.encode(line + "\n"));
-        line = "";
-        hand_over_a_line();
-        return true;
-    case "\x7f":
-    case "\b":
-        erase_last_character();
-        return true;
-    case "\x15": // Ctrl-U
-        while (line !== "") {
-            erase_last_character();
-        }
-        return true;
-    case "\x04": // Ctrl-D: the line so far without a line end, or the end of input
-        lines.push(line === "" ? null : encoder.encode(line));
-        line = "";
-        hand_over_a_line();
-        return true;
-    case "\x03":
-        show("^C");
+function edit(character) {
+    const edited = edit_line(line, character);
+    line = edited.line;
+    if (edited.echo !== "") {
+        show(edited.echo);
+    }
+    if (edited.interrupted) {
         end();
         return false;
-    default:
-        if (character >= " " || character === "\t") {
-            line += character;
-            show(character === "\t" ? " " : character);
-        }
-        return true;
     }
+    if (edited.handed !== undefined) {
+        lines.push(edited.handed === null ? null : encoder.encode(edited.handed));
+        hand_over_a_line();
+    }
+    return true;
 }
 
 function type(data) {
@@ -490,7 +376,7 @@ function type(data) {
     } else if (state === "running" && !data.startsWith("\x1b")) {
         // Cursor and function keys edit nothing here; Backspace does.
         for (const character of data) {
-            if (!edit_line(character)) {
+            if (!edit(character)) {
                 break;
             }
         }

@@ -319,14 +319,18 @@ describe("the dialog on the page's terminal", () => {
     });
 });
 
-// The page's timer that draws the program's held output, as the tests see it: the delay of each
-// drawing it asks for, and, while drawing.held, the drawing itself held back until the test
-// lets it go. Whatever the page must draw at once, it draws without this timer.
+// The timer that the site's held-output.js sets to draw the program's held output, known by the
+// file that sets it, as the tests see it: the delay of each drawing it asks for, and, while
+// drawing.held, the drawing itself held back until the test lets it go. Whatever the page must
+// draw at once, it draws without this timer.
 const DRAWING_SEEN = `
 const page_timeout = globalThis.setTimeout;
 globalThis.drawing = { held: false, waiting: [], delays: [] };
 globalThis.setTimeout = function (callback, delay, ...rest) {
-    if (callback?.name === "show_held_output") {
+    // The frames with a place in the site: this one, and the one that set the timer (not one
+    // further down, as xterm.js setting a timer of its own while it draws).
+    const frames = new Error().stack.split("\\n").filter((frame) => frame.includes("://"));
+    if (frames[1]?.includes("/held-output.js:")) {
         drawing.delays.push(delay);
         if (drawing.held) {
             drawing.waiting.push(callback);
