@@ -49,8 +49,26 @@ constexpr std::array scans{
     scan{{32, ""}, [] { return true; }, &any_remainder_is_zero_32},
 };
 
+// The scans this processor runs, widest first: asked of it once, when the program first
+// searches.
+const std::vector<scan>& usable_scans() {
+    static const std::vector<scan> usable = [] {
+        std::vector<scan> runs;
+        for (const scan& s : scans) {
+            if (s.processor_runs()) {
+                runs.push_back(s);
+            }
+        }
+        return runs;
+    }();
+    return usable;
+}
+
+// The scan of a width the processor runs, else the scalar one. Taken from the list the processor
+// was asked for, it stays a call through a pointer even where the scalar scan is the only one
+// built: inlined, that scan ran a third slower in V8 (WebAssembly without SIMD).
 remainder_scan scan_of_width(unsigned bits) {
-    for (const scan& s : scans) {
+    for (const scan& s : usable_scans()) {
         if (s.width.bits == bits) {
             return s.run;
         }
@@ -127,13 +145,10 @@ bool any_remainder_is_zero_with_width(std::uint32_t first, std::uint32_t step, s
 }
 
 const std::vector<unsigned>& usable_vector_widths() {
-    // Asked of the processor once, when the program first searches.
     static const std::vector<unsigned> usable = [] {
         std::vector<unsigned> widths;
-        for (const scan& s : scans) {
-            if (s.processor_runs()) {
-                widths.push_back(s.width.bits);
-            }
+        for (const scan& s : usable_scans()) {
+            widths.push_back(s.width.bits);
         }
         return widths;
     }();
