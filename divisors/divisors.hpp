@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -25,7 +26,7 @@ struct vector_width {
     unsigned bits;
     std::string_view unit;
 };
-std::vector<vector_width> vector_widths_built();
+std::span<const vector_width> vector_widths_built();
 void list_divisors_with_width(std::ostream& out, std::uint32_t n, unsigned vector_bits);
 // The search's building block, for tests: whether any of the remainders first, first - step,
 // first - 2 * step, ... (count of them, each below 2^31) is 0, by the scan of that width.

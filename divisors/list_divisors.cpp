@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <iostream>
+#include <span>
 #include <vector>
 
 // The scans built apart, each in a file of its own.
@@ -49,28 +50,24 @@ constexpr std::array scans{
     scan{{32, ""}, [] { return true; }, &any_remainder_is_zero_32},
 };
 
-// The scans this processor runs, widest first: asked of it once, when the program first
-// searches.
-const std::vector<scan>& usable_scans() {
-    static const std::vector<scan> usable = [] {
-        std::vector<scan> runs;
+// The scan of a width the processor runs, else the scalar one. Taken from a list filled when the
+// program first searches, in the order of usable_vector_widths(), it stays a call through a
+// pointer even where the scalar scan is the only one built: inlined, that scan ran a third
+// slower in V8 (WebAssembly without SIMD).
+remainder_scan scan_of_width(unsigned bits) {
+    static const std::vector<remainder_scan> runs = [] {
+        std::vector<remainder_scan> usable;
         for (const scan& s : scans) {
             if (s.processor_runs()) {
-                runs.push_back(s);
+                usable.push_back(s.run);
             }
         }
-        return runs;
+        return usable;
     }();
-    return usable;
-}
-
-// The scan of a width the processor runs, else the scalar one. Taken from the list the processor
-// was asked for, it stays a call through a pointer even where the scalar scan is the only one
-// built: inlined, that scan ran a third slower in V8 (WebAssembly without SIMD).
-remainder_scan scan_of_width(unsigned bits) {
-    for (const scan& s : usable_scans()) {
-        if (s.width.bits == bits) {
-            return s.run;
+    const std::vector<unsigned>& widths = usable_vector_widths();
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+        if (widths[k] == bits) {
+            return runs[k];
         }
     }
     return any_remainder_is_zero_32;
@@ -145,22 +142,30 @@ bool any_remainder_is_zero_with_width(std::uint32_t first, std::uint32_t step, s
 }
 
 const std::vector<unsigned>& usable_vector_widths() {
+    // Asked of the processor once, when the program first searches.
     static const std::vector<unsigned> usable = [] {
         std::vector<unsigned> widths;
-        for (const scan& s : usable_scans()) {
-            widths.push_back(s.width.bits);
+        for (const scan& s : scans) {
+            if (s.processor_runs()) {
+                widths.push_back(s.width.bits);
+            }
         }
         return widths;
     }();
     return usable;
 }
 
-std::vector<vector_width> vector_widths_built() {
-    std::vector<vector_width> widths;
-    for (const scan& s : scans) {
-        widths.push_back(s.width);
+// Every width the list holds, as it stands.
+constexpr auto widths_built = [] {
+    std::array<vector_width, scans.size()> widths{};
+    for (std::size_t k = 0; k < scans.size(); ++k) {
+        widths[k] = scans[k].width;
     }
     return widths;
+}();
+
+std::span<const vector_width> vector_widths_built() {
+    return widths_built;
 }
 
 unsigned chosen_vector_width() {
