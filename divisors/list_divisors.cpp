@@ -142,7 +142,7 @@ bool any_remainder_is_zero_with_width(std::uint32_t first, std::uint32_t step, s
 }
 
 const std::vector<unsigned>& usable_vector_widths() {
-    // Asked of the processor once, when the program first searches.
+    // Asked of the processor when the program first searches, as the list of their scans is.
     static const std::vector<unsigned> usable = [] {
         std::vector<unsigned> widths;
         for (const scan& s : scans) {
