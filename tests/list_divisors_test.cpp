@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <iterator>
 #include <ostream>
 #include <random>
+#include <span>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -137,45 +139,136 @@ std::vector<unsigned> widths_in(const char* text) {
     return {std::istream_iterator<unsigned>(words), std::istream_iterator<unsigned>()};
 }
 
-// Whether the system says that the processor has the vector unit, as Linux lists the units in
-// /proc/cpuinfo (TEILERMENGE_CPUINFO names the file where Wine sees it elsewhere): as a word of
-// its flags or features, or, on RISC-V, as a letter of the single-letter extensions of its isa.
-bool system_lists_unit(std::string_view unit) {
-    const char* named = std::getenv("TEILERMENGE_CPUINFO");
-    std::ifstream cpuinfo(named != nullptr ? named : "/proc/cpuinfo");
-    EXPECT_TRUE(cpuinfo.is_open()) << "cannot read what the system says of the processor";
-    std::string line;
-    while (std::getline(cpuinfo, line)) {
-        const std::string_view key = std::string_view(line).substr(0, line.find(':'));
-        std::istringstream words(line.substr(key.size() + 1));
-        std::string word;
-        while (words >> word) {
-            if (word == unit) {
-                return true;
-            }
-            if (key.starts_with("isa") && word.starts_with("rv") && word.size() > 4 &&
-                unit.size() == 1 &&
-                word.substr(4, word.find('_') - 4).find(unit) != std::string::npos) {
-                return true;
+// What the system says of the processor's vector units, as Linux lists them in /proc/cpuinfo,
+// in blocks apart by blank lines: x86's flags, ARM's and LoongArch's Features, IBM Z's features
+// (one block for all processors), MIPS's ASEs implemented, RISC-V's isa, whose single letters
+// after rv64 or rv32 are its extensions. A unit counts where every block with such a line lists
+// it, and each width built where its unit does or where it asks for none. Where no line lists
+// units, `fault` says so and no width is given.
+struct processor_report {
+    std::vector<unsigned> widths;
+    std::string fault;
+};
+
+void add_units(std::vector<std::string>& units, std::string_view key, const std::string& value) {
+    std::istringstream words(value);
+    std::string word;
+    while (words >> word) {
+        if (key == "isa" && (word.starts_with("rv64") || word.starts_with("rv32"))) {
+            for (const char letter : word.substr(4, word.find('_') - 4)) {
+                units.emplace_back(1, letter);
             }
         }
+        units.push_back(word);
     }
-    return false;
+}
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    const auto last = text.find_last_not_of(" \t");
+    return first == std::string_view::npos ? "" : text.substr(first, last - first + 1);
+}
+
+processor_report read_processor_report(std::istream& cpuinfo, std::span<const vector_width> built) {
+    std::vector<std::vector<std::string>> blocks{{}};
+    std::string line;
+    while (std::getline(cpuinfo, line)) {
+        const auto colon = line.find(':');
+        if (trimmed(line).empty() && !blocks.back().empty()) {
+            blocks.emplace_back();
+        }
+        if (colon == std::string::npos) {
+            continue;
+        }
+        const std::string_view key = trimmed(std::string_view(line).substr(0, colon));
+        if (key == "flags" || key == "Features" || key == "features" || key == "ASEs implemented" ||
+            key == "isa") {
+            add_units(blocks.back(), key, line.substr(colon + 1));
+        }
+    }
+    std::erase_if(blocks, [](const std::vector<std::string>& units) { return units.empty(); });
+    if (blocks.empty()) {
+        return {{},
+                "no line of the report lists the processor's units (flags, Features, features, "
+                "ASEs implemented or isa)"};
+    }
+    processor_report report;
+    for (const vector_width& width : built) {
+        const auto lists_unit = [&](const std::vector<std::string>& units) {
+            return width.unit.empty() ||
+                   std::find(units.begin(), units.end(), width.unit) != units.end();
+        };
+        if (std::all_of(blocks.begin(), blocks.end(), lists_unit)) {
+            report.widths.push_back(width.bits);
+        }
+    }
+    return report;
 }
 
 // The widths this processor can run: as whoever runs the tests knows them (an emulator's
-// processor model), or else each width the search is built for whose unit the system lists.
-std::vector<unsigned> widths_the_processor_has() {
+// processor model), or else as the system reports them (TEILERMENGE_CPUINFO names the report
+// of an emulated processor, or the file where Wine sees it).
+processor_report widths_the_processor_has() {
     if (const char* known = std::getenv("TEILERMENGE_VECTOR_WIDTHS")) {
-        return widths_in(known);
+        return {widths_in(known), ""};
     }
-    std::vector<unsigned> widths;
-    for (const vector_width& width : vector_widths_built()) {
-        if (width.unit.empty() || system_lists_unit(width.unit)) {
-            widths.push_back(width.bits);
-        }
+    const char* named = std::getenv("TEILERMENGE_CPUINFO");
+    const std::string path = named != nullptr ? named : "/proc/cpuinfo";
+    std::ifstream cpuinfo(path);
+    if (!cpuinfo.is_open()) {
+        return {{}, "cannot read " + path};
     }
-    return widths;
+    processor_report report = read_processor_report(cpuinfo, vector_widths_built());
+    if (!report.fault.empty()) {
+        report.fault = path + ": " + report.fault;
+    }
+    return report;
+}
+
+// Real reports of processors, two or more each (tests/cpuinfo/README.md names them), and the
+// widths each gets of its architecture's scans, as divisors/scans.hpp lists them.
+TEST(ProcessorReport, GivesEachProcessorTheWidthsOfItsUnits) {
+    const std::vector<vector_width> x86_64 = {{512, "avx512f"}, {256, "avx2"}, {128, ""}, {32, ""}};
+    const std::vector<vector_width> arm = {{128, "neon"}, {32, ""}};
+    const std::vector<vector_width> ibm_z = {{128, "vx"}, {32, ""}};
+    const std::vector<vector_width> riscv64 = {{128, "v"}, {32, ""}};
+    const std::vector<vector_width> mips64 = {{128, "msa"}, {32, ""}};
+    const std::vector<vector_width> loongarch = {{256, "lasx"}, {128, ""}, {32, ""}};
+    struct report_case {
+        const char* file;
+        const std::vector<vector_width>& built;
+        std::vector<unsigned> widths;
+    };
+    const std::vector<report_case> cases = {
+        {"x86-64-alder-lake.txt", x86_64, {256, 128, 32}},
+        {"x86-64-haswell.txt", x86_64, {256, 128, 32}},
+        {"x86-64-westmere.txt", x86_64, {128, 32}},
+        {"x86-64-athlon-64.txt", x86_64, {128, 32}},
+        {"arm-armada-xp.txt", arm, {32}},
+        {"arm-cortex-a7.txt", arm, {128, 32}},
+        {"s390x-zec12.txt", ibm_z, {32}},
+        {"s390x-z13.txt", ibm_z, {128, 32}},
+        {"riscv64-jh7110.txt", riscv64, {32}},
+        {"riscv64-spacemit-k1.txt", riscv64, {128, 32}},
+        {"mips-baikal-t1.txt", mips64, {128, 32}},
+        {"loongarch-3a5000.txt", loongarch, {256, 128, 32}},
+    };
+    for (const report_case& c : cases) {
+        std::ifstream cpuinfo(std::string(TEILERMENGE_CPUINFO_FIXTURES) + c.file);
+        ASSERT_TRUE(cpuinfo.is_open()) << c.file;
+        const processor_report report = read_processor_report(cpuinfo, c.built);
+        EXPECT_EQ(report.fault, "") << c.file;
+        EXPECT_EQ(report.widths, c.widths) << c.file;
+    }
+}
+
+// Where nothing in the report names the units, the test says so: it neither guesses nor throws.
+TEST(ProcessorReport, SaysSoWhereNoLineListsTheUnits) {
+    std::istringstream report("processor\t: 0\nmodel name\t: Intel(R) Core(TM) i7\n\n"
+                              "processor\t: 1\nvmx flags\t: ept\n\nno colon here\n:\n");
+    const processor_report read = read_processor_report(report, vector_widths_built());
+    EXPECT_EQ(read.widths, std::vector<unsigned>{});
+    EXPECT_NE(read.fault, "");
 }
 
 // The widths the search is built for are those of its row of the table of targets
@@ -198,14 +291,17 @@ TEST(ListDivisors, SearchesWithTheWidestWidthTheProcessorHas) {
     // to catch (qemu runs some vector instructions on a model without them): an emulated run
     // is told what its processor model has.
     if (emulated()) {
-        ASSERT_NE(std::getenv("TEILERMENGE_VECTOR_WIDTHS"), nullptr)
+        ASSERT_TRUE(std::getenv("TEILERMENGE_VECTOR_WIDTHS") != nullptr ||
+                    std::getenv("TEILERMENGE_CPUINFO") != nullptr)
             << "an emulated run must be told the vector widths of the processor it emulates "
-               "(TEILERMENGE_VECTOR_WIDTHS)";
+               "(TEILERMENGE_VECTOR_WIDTHS), or be given a report of it (TEILERMENGE_CPUINFO)";
     }
-    const std::vector<unsigned> expected = widths_the_processor_has();
-    ASSERT_FALSE(expected.empty()) << "TEILERMENGE_VECTOR_WIDTHS names no width";
-    EXPECT_EQ(usable_vector_widths(), expected);
-    EXPECT_EQ(chosen_vector_width(), expected.front());
+    const processor_report expected = widths_the_processor_has();
+    ASSERT_EQ(expected.fault, "");
+    ASSERT_FALSE(expected.widths.empty()) << "TEILERMENGE_VECTOR_WIDTHS names no width";
+    EXPECT_EQ(usable_vector_widths(), expected.widths);
+    EXPECT_EQ(chosen_vector_width(), expected.widths.front());
+    std::cout << "The search chooses " << chosen_vector_width() << " bits.\n";
 }
 
 // The scan alone, at every width: a block whose remainders are all large but none is 0 must say
