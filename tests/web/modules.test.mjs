@@ -6,6 +6,9 @@ import { describe, test } from "node:test";
 import { held_output, output_interval } from "../../web/held-output.js";
 import { edit_line } from "../../web/line-editing.js";
 import { broken, new_row } from "../../web/wrap.js";
+import headless from "@xterm/headless";
+
+const { Terminal } = headless;
 
 // Each character typed in turn: the echo in one, each line handed to the program, and the line
 // left; typing stops at Ctrl-C, as the page does.
@@ -54,68 +57,35 @@ describe("the typed line", () => {
     }
 });
 
-// The rows a terminal of that many columns shows for the text: it wraps at the row's end (a
-// character written there goes to the next row), and knows carriage return, line feed,
-// backspace, moving to a column (ESC [ n G) and blanking to the row's end (ESC [ K); other
-// sequences, as colours, take no room.
-function rows_shown(text, columns) {
-    const rows = [[]];
-    let x = 0;
-    let at_end = false;
-    const row = () => rows[rows.length - 1];
-    for (let i = 0; i < text.length;) {
-        const sequence = /^\x1b\[([0-9;]*)([A-Za-z])/.exec(text.slice(i));
-        if (sequence) {
-            if (sequence[2] === "G") {
-                x = Number(sequence[1]) - 1;
-            } else if (sequence[2] === "K") {
-                row().length = Math.min(row().length, x);
-            }
-            at_end = false;
-            i += sequence[0].length;
-            continue;
-        }
-        const character = String.fromCodePoint(text.codePointAt(i));
-        i += character.length;
-        if (character === "\r") {
-            x = 0;
-            at_end = false;
-        } else if (character === "\n") {
-            rows.push([]);
-            at_end = false;
-        } else if (character === "\b") {
-            x = Math.max(x - (at_end ? 0 : 1), 0);
-            at_end = false;
-        } else {
-            if (at_end) {
-                rows.push([]);
-                x = 0;
-                at_end = false;
-            }
-            while (row().length < x) {
-                row().push(" ");
-            }
-            row()[x] = character;
-            x += 1;
-            if (x === columns) {
-                x = columns - 1;
-                at_end = true;
-            }
-        }
+// The terminal widget itself, headless: the rows it shows for the text at that many columns,
+// each without the blanks at its end, down to the cursor's row or the last that is not empty,
+// and where the cursor stands (its column is the width once the row is full).
+async function on_screen(text, columns) {
+    const terminal = new Terminal({ cols: columns, rows: 60, allowProposedApi: true });
+    await new Promise((resolve) => terminal.write(text, resolve));
+    const buffer = terminal.buffer.active;
+    const cursor = { row: buffer.baseY + buffer.cursorY, column: buffer.cursorX };
+    const rows = [];
+    for (let y = 0; y < buffer.length; y++) {
+        rows.push(buffer.getLine(y).translateToString(true).trimEnd());
     }
-    return rows.map((cells) => cells.join("").trimEnd());
+    terminal.dispose();
+    while (rows.length > cursor.row + 1 && rows.at(-1) === "") {
+        rows.pop();
+    }
+    return { rows, cursor };
 }
 
-function wrapped(text, columns) {
-    return rows_shown(broken(new_row(), text, columns), columns);
+async function wrapped(text, columns) {
+    return (await on_screen(broken(new_row(), text, columns), columns)).rows;
 }
 
-describe("rows broken between words", () => {
+describe("rows broken between words", async () => {
     const answer = "Teilermenge: 1 2 3 4 6 8 12 16 24 32 48 64 96 128 192 384 768 1536";
-    test("at every width, each word that fits a row stays whole, on no more rows than needed", () => {
+    test("at every width, each word that fits a row stays whole, on no more rows than needed", async () => {
         const words = answer.split(" ");
         for (let columns = 12; columns <= 80; columns++) {
-            const rows = wrapped(answer, columns);
+            const rows = await wrapped(answer, columns);
             assert.deepEqual(rows.join(" ").split(" ").filter((word) => word !== ""), words,
                              `${columns} columns: ${JSON.stringify(rows)}`);
             assert.ok(rows.every((row) => row.length <= columns), `${columns} columns`);
@@ -128,34 +98,116 @@ describe("rows broken between words", () => {
         }
     });
 
-    test("a word that only just fits the row moves whole", () => {
-        assert.deepEqual(wrapped("1 234", 4), ["1", "234"]);
-        assert.deepEqual(wrapped("12 3456", 5), ["12", "3456"]);
-        assert.deepEqual(wrapped("12 34567", 5), ["12", "34567"]);
+    test("a word that only just fits the row moves whole", async () => {
+        assert.deepEqual(await wrapped("1 234", 4), ["1", "234"]);
+        assert.deepEqual(await wrapped("12 3456", 5), ["12", "3456"]);
+        assert.deepEqual(await wrapped("12 34567", 5), ["12", "34567"]);
     });
 
-    test("a word longer than the row starts a row of its own and goes on in the next", () => {
-        assert.deepEqual(wrapped("ab 1234567890123", 10), ["ab", "1234567890", "123"]);
-        assert.deepEqual(wrapped("1234567890123", 10), ["1234567890", "123"]);
+    test("a word longer than the row starts a row of its own and goes on in the next", async () => {
+        assert.deepEqual(await wrapped("ab 1234567890123", 10), ["ab", "1234567890", "123"]);
+        assert.deepEqual(await wrapped("1234567890123", 10), ["1234567890", "123"]);
     });
 
-    test("a blank at a full row's end is the break, and an erase takes it back unseen", () => {
-        assert.deepEqual(wrapped("12345 678", 5), ["12345", "678"]);
-        assert.deepEqual(wrapped("12345 \b \b6", 5), ["12345", "6"]);
+    test("a blank at a full row's end is the break, and an erase takes it back unseen", async () => {
+        assert.deepEqual(await wrapped("12345 678", 5), ["12345", "678"]);
+        assert.deepEqual(await wrapped("12345 \b \b6", 5), ["12345", "6"]);
         // The echo's erase of a word that was moved takes back its last character.
-        assert.deepEqual(wrapped("123 4567\b \b", 6), ["123", "456"]);
+        assert.deepEqual(await wrapped("123 4567\b \b", 6), ["123", "456"]);
+        // Erased back to the row above, the cursor is after its last character again, and
+        // the word there goes on as if the blank had never been typed.
+        assert.deepEqual(await on_screen(broken(new_row(), "12345 6\b \b\b \b", 5), 5),
+                         await on_screen("12345", 5));
+        assert.deepEqual(await wrapped("1 345 6\b \b\b \b7", 5), ["1", "3457"]);
+        assert.deepEqual(await wrapped("1 34 \b \b56", 5), ["1", "3456"]);
     });
 
-    test("line ends, colours and a row as wide as the screen", () => {
-        assert.deepEqual(wrapped("\x1b[2m1 2\x1b[0m\r\n3 4", 3), ["1 2", "3 4"]);
-        assert.deepEqual(wrapped("1 2 3", Infinity), ["1 2 3"]);
+    test("line ends, colours and a row as wide as the screen", async () => {
+        assert.deepEqual(await wrapped("\x1b[2m1 2\x1b[0m\r\n3 4", 3), ["1 2", "3 4"]);
+        // Plain text, which breaks by itself, gets no sequences for the rows.
+        assert.equal(broken(new_row(), "1 2 3", Infinity), "1 2 3");
     });
 
-    test("the row goes on from where the last text ended", () => {
+    test("the row goes on from where the last text ended", async () => {
         const row = new_row();
         const shown = broken(row, "Teilermenge:", 16) + broken(row, " 1 2 3 4", 16);
-        assert.deepEqual(rows_shown(shown, 16), ["Teilermenge: 1 2", "3 4"]);
+        assert.deepEqual((await on_screen(shown, 16)).rows, ["Teilermenge: 1 2", "3 4"]);
         assert.equal(row.column, 3);
+    });
+});
+
+// The prompt and each key typed in turn, as the page echoes them: the line that will be handed
+// over, what the terminal is given, and where the row then stands.
+function echoed(keys, columns) {
+    const row = new_row();
+    let line = "";
+    let shown = broken(row, "Zahl: ", columns);
+    for (const key of keys) {
+        const edited = edit_line(line, key);
+        line = edited.line;
+        shown += broken(row, edited.echo, columns);
+    }
+    return { line, shown, row };
+}
+
+// What the screen shows, read in order without its blanks, and whether the cursor stands right
+// after its last character, where the next one typed goes.
+function characters_and_cursor({ rows, cursor }) {
+    const last = rows.findLastIndex((row) => row !== "");
+    return { characters: rows.join("").replaceAll(" ", ""),
+             cursor_after_them: last === cursor.row && rows[last].length === cursor.column };
+}
+
+const taking_back = [["Backspace", "\x7f"], ["Ctrl-H and Backspace", "\b\x7f"], ["Ctrl-U", "\x15"]];
+
+describe("the typed line as the terminal widget shows it", () => {
+    test("at every width, keys that take back characters at a row's end or start leave the " +
+         "screen showing the line that will be handed over", async () => {
+        const texts = ["1234567890".repeat(17), "12 345 6 7890 12345 678 9 ".repeat(7)];
+        const checks = [];
+        for (let columns = 12; columns <= 80; columns++) {
+            for (const text of texts) {
+                const characters = Array.from(text).slice(0, 2 * columns + 2);
+                for (let k = 1; k <= characters.length; k++) {
+                    const typed = characters.slice(0, k).join("");
+                    const { column } = echoed(typed, columns).row;
+                    if (column > 1 && column < columns - 1) {
+                        continue; // within a row, where the terminal's own backspace does it
+                    }
+                    // Then two keys more.
+                    for (const [name, keys] of taking_back) {
+                        const edited = echoed(`${typed}${keys}xy`, columns);
+                        const expected = { characters: `Zahl:${edited.line}`.replaceAll(" ", ""),
+                                           cursor_after_them: true };
+                        const said = `${columns} columns, ${JSON.stringify(typed)} and ${name}`;
+                        checks.push(on_screen(edited.shown, columns).then((screen) => {
+                            assert.deepEqual(characters_and_cursor(screen), expected,
+                                             `${said}: ${JSON.stringify(screen)}`);
+                        }));
+                        // Taken back whole, the line starts again where it began.
+                        if (edited.line === "xy") {
+                            checks.push(Promise.all([
+                                on_screen(edited.shown, columns),
+                                on_screen(echoed("xy", columns).shown, columns),
+                            ]).then(([screen, fresh]) => assert.deepEqual(screen, fresh, said)));
+                        }
+                    }
+                }
+            }
+        }
+        await Promise.all(checks);
+    });
+
+    test("a line taken back to a row above ends there: the next line is not joined to it",
+         async () => {
+        const { shown } = echoed("12345678901\x7f\x7f\r", 12);
+        const terminal = new Terminal({ cols: 12, rows: 10, allowProposedApi: true });
+        await new Promise((resolve) => terminal.write(`${shown}Teilermenge: 1`, resolve));
+        const buffer = terminal.buffer.active;
+        assert.equal(buffer.getLine(0).translateToString(true).trimEnd(), "Zahl:");
+        assert.equal(buffer.getLine(1).translateToString(true).trimEnd(), "123456789");
+        assert.equal(buffer.getLine(2).isWrapped, false);
+        terminal.dispose();
     });
 });
 

@@ -657,6 +657,61 @@ describe("for every user: keyboard, screen readers, reduced motion, phones, old 
         await close_page(opened);
     });
 
+    test("keys that take back characters at a row's end erase the character there", async () => {
+        const opened = await open_page({ viewport: { width: WEBKIT ? NARROWEST : 320, height: 640 } });
+        const { page } = opened;
+        // The line as the screen shows it after the last prompt, without blanks: a number
+        // shows whole, whichever rows it takes.
+        const shows = (line) => wait_for_screen(page, (shown) =>
+            shown.slice(shown.lastIndexOf(PROMPT.trimEnd()) + PROMPT.length - 1).replaceAll(/\s/g, "") === line);
+        // The row's width, from the digit that no longer fits after the prompt: the number
+        // moves to the next row whole.
+        let digits = "";
+        let columns = 0;
+        while (columns === 0) {
+            digits += String(digits.length % 10);
+            await type(page, digits.at(-1));
+            const shown = await shows(digits);
+            if (!shown.split("\n").at(-1).startsWith(PROMPT.trimEnd())) {
+                columns = PROMPT.length + digits.length - 1;
+            }
+        }
+        // The prompt's row full, then Backspace.
+        await control(page, "KeyU");
+        let line = "1234567890".repeat(8).slice(0, columns - PROMPT.length);
+        await type(page, line);
+        await shows(line);
+        await page.keyboard.press("Backspace");
+        line = line.slice(0, -1);
+        await shows(line);
+        await type(page, "xy");
+        line += "xy";
+        await shows(line);
+        // The number's own row full, then Backspace; and one more, which goes on to the next
+        // row, taken back with the one before it.
+        const more = "1234567890".repeat(8).slice(0, columns - line.length);
+        await type(page, more);
+        line += more;
+        await shows(line);
+        await page.keyboard.press("Backspace");
+        line = line.slice(0, -1);
+        await shows(line);
+        await type(page, "zw");
+        await shows(`${line}zw`);
+        await page.keyboard.press("Backspace");
+        await page.keyboard.press("Backspace");
+        await shows(line);
+        await type(page, "q");
+        line += "q";
+        await shows(line);
+        // Ctrl-U takes the line back across its rows, and what is typed then is handed over.
+        await control(page, "KeyU");
+        await shows("");
+        await type(page, "12\r");
+        await wait_for_screen(page, screen_ends_with(`${PROMPT}12\nTeilermenge: 1 2 3 4 6 12\n${PROMPT.trimEnd()}`));
+        await close_page(opened);
+    });
+
     test("Tab is a key of the dialog; Escape, then Tab, reaches the buttons", async () => {
         const opened = await open_page();
         const { page } = opened;
