@@ -9,6 +9,7 @@
 #include <string_view>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -17,14 +18,41 @@ namespace {
 // the bytes of one key.
 constexpr cc_t rest_of_key_timeout_tenths = 1;
 
+// Every signal whose default action ends the program: POSIX's, Linux's own (MIPS has SIGEMT
+// where the others have SIGSTKFLT), and the real-time signals, which are counted when the
+// program runs. Each hands the terminal back, then ends the program as it would have ended
+// without us. SIGKILL and SIGSTOP cannot be caught, and leave the terminal in the key wait's
+// mode.
+#if defined(__linux__) && defined(SIGSTKFLT)
+#define LINUX_ENDING_SIGNALS SIGPOLL, SIGPWR, SIGSTKFLT,
+#elif defined(__linux__)
+#define LINUX_ENDING_SIGNALS SIGPOLL, SIGPWR, SIGEMT,
+#else
+#define LINUX_ENDING_SIGNALS
+#endif
+constexpr std::array ending_signals{SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP,
+                                    SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+                                    SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM, SIGXCPU,
+                                    SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,  LINUX_ENDING_SIGNALS};
+
 // Every signal whose handler touches the terminal: those that end the program, once it has
 // handed the terminal back (at the keyboard Ctrl-C is a key during the wait, so a SIGINT can
 // only come from outside), a stop from outside, and the continuing after any stop. Each
 // handler runs with all of them blocked, and so does the main code whenever it switches the
 // mode: a handler therefore always finds `mode_in_force` telling the truth, and no two
 // switches of mode interleave.
-constexpr std::array caught_signals{SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT};
-std::array<struct sigaction, caught_signals.size()> previous_actions{};
+std::vector<int> caught_signals() {
+    std::vector<int> caught(ending_signals.begin(), ending_signals.end());
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) {
+        caught.push_back(real_time);
+    }
+#endif
+    caught.push_back(SIGTSTP);
+    caught.push_back(SIGCONT);
+    return caught;
+}
+std::array<struct sigaction, NSIG> previous_actions{};
 
 // Shared with the signal handlers: written before they are installed, or while the caught
 // signals are blocked.
@@ -52,22 +80,22 @@ bool set_mode(const termios* mode, int when) {
     return tcsetattr(keyboard, when, mode) == 0;
 }
 
-sigset_t caught_signal_set() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal_number : caught_signals) {
-        sigaddset(&set, signal_number);
+// Made before the handlers are installed: a handler may not allocate.
+sigset_t caught_set{};
+
+void make_caught_set() {
+    sigemptyset(&caught_set);
+    for (const int signal_number : caught_signals()) {
+        sigaddset(&caught_set, signal_number);
     }
-    return set;
 }
 
 // Puts a mode in force with no handler able to run in between; no_mode hands the saved mode
 // back, discarding the input still pending, so that no pasted or typed-ahead bytes reach
 // whatever reads the terminal next. False if the terminal refused the mode.
 bool switch_mode(std::sig_atomic_t mode) {
-    const sigset_t caught = caught_signal_set();
     sigset_t previous;
-    sigprocmask(SIG_BLOCK, &caught, &previous);
+    sigprocmask(SIG_BLOCK, &caught_set, &previous);
     mode_in_force = mode;
     const bool switched =
         mode != no_mode ? set_mode(mode_for(mode), TCSANOW) : set_mode(&saved_mode, TCSAFLUSH);
@@ -99,11 +127,14 @@ void make_key_modes() {
 }
 
 // SA_RESETHAND put the default action back on entry, and the signal stays blocked until the
-// handler returns, so raising it again ends the process as it would have without us, once
-// the terminal is handed back.
+// handler returns, so raising it again ends the process as it would have without us, with a
+// core dump where that is the default, once the terminal is handed back. A fault (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL) that the processor raised comes again at the same instruction, and
+// then ends the process there. The typed-ahead input is discarded, as on the way out without
+// a signal.
 void hand_back_terminal_and_end(int signal_number) {
     const int saved_errno = errno;
-    set_mode(&saved_mode, TCSANOW);
+    set_mode(&saved_mode, TCSAFLUSH);
     raise(signal_number);
     errno = saved_errno;
 }
@@ -150,13 +181,14 @@ signal_handler handler_for(int signal_number) {
 }
 
 void catch_signals() {
+    make_caught_set();
     struct sigaction action = {};
-    action.sa_mask = caught_signal_set();
-    for (std::size_t i = 0; i < caught_signals.size(); ++i) {
-        const int signal_number = caught_signals[i];
-        sigaction(signal_number, nullptr, &previous_actions[i]);
+    action.sa_mask = caught_set;
+    for (const int signal_number : caught_signals()) {
+        struct sigaction& previous = previous_actions[signal_number];
+        sigaction(signal_number, nullptr, &previous);
         // A signal ignored by whoever started us (nohup, a script) stays ignored.
-        if (previous_actions[i].sa_handler == SIG_IGN) {
+        if (previous.sa_handler == SIG_IGN) {
             continue;
         }
         action.sa_handler = handler_for(signal_number);
@@ -168,8 +200,8 @@ void catch_signals() {
 }
 
 void release_signals() {
-    for (std::size_t i = 0; i < caught_signals.size(); ++i) {
-        sigaction(caught_signals[i], &previous_actions[i], nullptr);
+    for (const int signal_number : caught_signals()) {
+        sigaction(signal_number, &previous_actions[signal_number], nullptr);
     }
 }
 

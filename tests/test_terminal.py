@@ -35,6 +35,13 @@ SCREEN_START = INTRO.replace(b"\n", b"\r\n") + RANGE + b"\r\n" + PROMPT
 # After the key, where the farewell was written to the terminal and left the cursor behind it,
 # the line end that puts the shell's prompt on a line of its own.
 NEXT_LINE = b"\r\n"
+# Every signal whose default action ends a program, as this system has them: POSIX's, Linux's
+# own, and the real-time signals, the first, one between and the last.
+ENDING_SIGNALS = [getattr(signal, name) for name in (
+    "SIGHUP", "SIGINT", "SIGQUIT", "SIGILL", "SIGTRAP", "SIGABRT", "SIGBUS", "SIGFPE", "SIGUSR1",
+    "SIGSEGV", "SIGUSR2", "SIGPIPE", "SIGALRM", "SIGTERM", "SIGSTKFLT", "SIGXCPU", "SIGXFSZ",
+    "SIGVTALRM", "SIGPROF", "SIGPOLL", "SIGPWR", "SIGSYS", "SIGEMT", "SIGRTMIN", "SIGRTMAX")
+    if hasattr(signal, name)] + [signal.SIGRTMIN + 5]
 
 
 class Screen:
@@ -345,9 +352,12 @@ class DialogOnTerminal(unittest.TestCase):
         self.assertLess(ended_at - pressed, 20 * REST_OF_KEY_TIMER)
 
     def test_ending_signals_during_the_key_wait_hand_the_terminal_back(self):
-        # At the keyboard Ctrl-C is a key during the wait; a SIGINT comes from outside.
-        for ending in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGINT):
-            with self.subTest(ending.name):
+        # Every signal whose default action ends a program, each ending it as that does, once
+        # the terminal's mode is back, and with the keys typed ahead discarded. At the keyboard
+        # Ctrl-C is a key during the wait; a SIGINT comes from outside. SIGKILL and SIGSTOP
+        # cannot be caught.
+        for ending in ENDING_SIGNALS:
+            with self.subTest(signal.strsignal(ending) or ending):
                 term = Terminal(stdin_bytes=b"0\n")
                 term.wait_for_key_mode()
                 os.kill(term.program_pid(), ending)
