@@ -42,8 +42,8 @@ ENDING_SIGNALS = [getattr(signal, name) for name in (
     "SIGSEGV", "SIGUSR2", "SIGPIPE", "SIGALRM", "SIGTERM", "SIGSTKFLT", "SIGXCPU", "SIGXFSZ",
     "SIGVTALRM", "SIGPROF", "SIGPOLL", "SIGPWR", "SIGSYS", "SIGEMT", "SIGRTMIN", "SIGRTMAX")
     if hasattr(signal, name)] + [signal.SIGRTMIN + 5]
-# qemu-user keeps the first real-time signal for itself, and qemu 10 ends by SIGABRT as it
-# comes, so that neither reaches the program under it.
+# qemu-user ends by the first real-time signal without handing it to the program under it, and
+# qemu 10 by SIGABRT too.
 if EMULATOR:
     ENDING_SIGNALS = [ending for ending in ENDING_SIGNALS
                       if ending not in (signal.SIGRTMIN, signal.SIGABRT)]
