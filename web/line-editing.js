@@ -24,10 +24,14 @@ export function edit_line(line, character) {
     }
 }
 
+// The echo's erase of one character, as a terminal in line mode writes it: back, a blank over
+// it, back again.
+export const erase = "\b \b";
+
 // The last characters taken back, each erased on the screen.
 function erased(line, count) {
     const characters = Array.from(line);
     const taken = Math.min(count, characters.length);
     return { line: characters.slice(0, characters.length - taken).join(""),
-             echo: "\b \b".repeat(taken) };
+             echo: erase.repeat(taken) };
 }

@@ -1,6 +1,17 @@
 // Runs the program for the page: its standard streams and its key wait are the page's
 // terminal, reached by messages. The program waits for an answer from the page (a typed line,
 // the key) without blocking this worker: it is suspended and resumed around the wait.
+//
+// The messages, all of them (the page's side is session.js):
+//   page to worker  { program: name }   run the program of that name (name.js, name.wasm)
+//                   { typed: bytes }    a line, its end included, or the rest of one at Ctrl-D,
+//                                       in answer to { wants: "input" }; null: the end of input
+//                   { key: true }       the key, in answer to { wants: "key" }
+//   worker to page  { output: bytes }   what the program wrote, its buffer handed over
+//                   { wants: "input" }  the program reads and waits for a line
+//                   { wants: "key" }    the program waits for its key
+//                   { exit: status }    the program has ended
+//                   { failed: true }    the program could not be loaded, or stopped on an error
 let answer_program = null;
 let rest_of_line = new Uint8Array(0);
 

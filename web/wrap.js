@@ -1,3 +1,5 @@
+import { erase } from "./line-editing.js";
+
 // The terminal breaks its rows between words, as a reader expects, and not inside a number: a
 // word that would not fit on the row begins the next, the rest of the row left blank. It is
 // still one line, which the terminal marks as wrapped.
@@ -15,7 +17,8 @@ function row_as_it_stands(row) {
     return { column: row.column, space_held: row.space_held, last: row.last };
 }
 
-const control_sequence = /\x1b\[[0-9;]*[A-Za-z]/y;
+// A control sequence, as colours: it takes no room on the screen.
+export const control_sequence = /\x1b\[[0-9;]*[A-Za-z]/y;
 
 // The text as the terminal is to be given it, for rows of that many columns (Infinity for plain
 // text, which breaks by itself: the row is still followed), from the row where it begins, which
@@ -30,9 +33,9 @@ export function broken(row, text, columns) {
             i += sequence.length;
             continue;
         }
-        if (text.startsWith("\b \b", i)) {
+        if (text.startsWith(erase, i)) {
             out += erased(row, columns);
-            i += 3;
+            i += erase.length;
             continue;
         }
         const character = String.fromCodePoint(text.codePointAt(i));
@@ -111,7 +114,7 @@ function erased(row, columns) {
         out += `\x1b[${row.column + 1}G\x1b[K`;
     } else {
         row.column -= 1;
-        out = "\b \b";
+        out = erase;
     }
     // A row left empty goes back to the end of the row above where that has room, as where a
     // word moved on from it.

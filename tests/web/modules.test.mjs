@@ -1,9 +1,13 @@
 // The page's own logic, as node loads its modules, without a browser: the line editing, the
-// rows broken between words at any width, and when the held output is drawn.
+// rows broken between words at any width on the terminal widget itself, when the held output
+// is drawn, which key sends what, and the session with the program, with a worker of the
+// test's own.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
 import { held_output, output_interval } from "../../web/held-output.js";
+import { leaves_terminal, sent_by_input, sent_by_key } from "../../web/keys.js";
+import { connect, dialog_state, start, type } from "../../web/session.js";
 import { edit_line } from "../../web/line-editing.js";
 import { broken, new_row } from "../../web/wrap.js";
 import headless from "@xterm/headless";
@@ -271,5 +275,136 @@ describe("the program's output, held and drawn", () => {
         clock.pass(100);
         output.draw_held();
         assert.deepEqual(drawn, [" 1 2", "7"]);
+    });
+});
+
+describe("which key sends what", () => {
+    const key = (name, modifiers = {}) => ({ key: name, ctrlKey: false, altKey: false,
+                                             shiftKey: false, metaKey: false, isComposing: false,
+                                             ...modifiers });
+    const cases = [
+        ["a letter", key("a"), "a"],
+        ["a capital", key("A", { shiftKey: true }), "A"],
+        ["an umlaut", key("\u00e4"), "\u00e4"],
+        ["a character beyond 16 bits", key("\u{1F600}"), "\u{1F600}"],
+        ["AltGr and a key", key("@", { ctrlKey: true, altKey: true }), "@"],
+        ["Ctrl and a letter", key("c", { ctrlKey: true }), "\x03"],
+        ["Ctrl and a capital", key("U", { ctrlKey: true }), "\x15"],
+        ["Enter", key("Enter"), "\r"],
+        ["Backspace", key("Backspace"), "\x7f"],
+        ["Tab", key("Tab"), "\t"],
+        ["an arrow", key("ArrowLeft"), "\x1b[D"],
+        ["Delete", key("Delete"), "\x1b[3~"],
+        ["Shift-Tab, which leaves the terminal", key("Tab", { shiftKey: true }), null],
+        ["Ctrl-Shift and a letter, as to paste", key("V", { ctrlKey: true, shiftKey: true }), null],
+        ["Alt and a letter", key("x", { altKey: true }), null],
+        ["the system's key and a letter", key("c", { metaKey: true }), null],
+        ["a key while composing", key("a", { isComposing: true }), null],
+        ["Shift alone", key("Shift"), null],
+        ["a function key", key("F5"), null],
+    ];
+    for (const [name, event, sent] of cases) {
+        test(name, () => assert.equal(sent_by_key(event), sent));
+    }
+
+    test("Enter and Backspace of an input without keys, and nothing for typed text", () => {
+        assert.equal(sent_by_input("insertLineBreak"), "\r");
+        assert.equal(sent_by_input("insertParagraph"), "\r");
+        assert.equal(sent_by_input("deleteContentBackward"), "\x7f");
+        assert.equal(sent_by_input("insertText"), null);
+    });
+
+    test("Escape, then Tab, leaves the terminal; Tab alone or later does not", () => {
+        const pressed = (names) => names.map((name) => leaves_terminal(key(name)));
+        assert.deepEqual(pressed(["Tab", "Escape", "Tab", "Tab"]), [false, false, true, false]);
+        assert.deepEqual(pressed(["Escape", "a", "Tab"]), [false, false, false]);
+    });
+});
+
+// A run of the session with a worker of the test's own: what the page was given to show, what
+// went to the worker, and a way to answer as the program.
+function session() {
+    const run = { shown: "", posted: [], runs: 0, ended: 0, worker: null };
+    connect({
+        program: "teilermenge",
+        output: { hold: (text) => { run.shown += text; }, show: (text) => { run.shown += text; },
+                  draw_held: () => {} },
+        at_row_start: () => run.shown.endsWith("\n"),
+        started: () => { run.runs += 1; },
+        ended: () => { run.ended += 1; },
+        loading: () => {},
+        make_worker: () => {
+            run.worker = { postMessage: (message) => run.posted.push(message),
+                           terminate: () => { run.worker.terminated = true; } };
+            return run.worker;
+        },
+    });
+    start();
+    run.answer = (message) => run.worker.onmessage({ data: message });
+    run.handed = () => run.posted.filter((message) => "typed" in message).map(
+        ({ typed }) => (typed === null ? null : new TextDecoder().decode(typed)));
+    return run;
+}
+
+describe("the session with the program", () => {
+    test("lines typed ahead are handed over one by one, as the program asks for them", () => {
+        const run = session();
+        assert.deepEqual(run.posted, [{ program: "teilermenge" }]);
+        type("6\r1");
+        type("2\r");
+        assert.deepEqual(run.handed(), []);
+        run.answer({ wants: "input" });
+        assert.deepEqual(run.handed(), ["6\n"]);
+        run.answer({ output: new TextEncoder().encode("Teilermenge: 1 2 3 6") });
+        run.answer({ wants: "input" });
+        run.answer({ wants: "input" });
+        assert.deepEqual(run.handed(), ["6\n", "12\n"]);
+        assert.equal(run.shown, "6\r\n12\r\nTeilermenge: 1 2 3 6");
+        type("\x04");
+        assert.deepEqual(run.handed(), ["6\n", "12\n", null]);
+    });
+
+    test("the key wait takes one key, and the program then ends with no more keys taken", () => {
+        const run = session();
+        run.answer({ wants: "key" });
+        assert.equal(dialog_state(), "key");
+        type("\x1b[A");
+        assert.deepEqual(run.posted.at(-1), { key: true });
+        assert.equal(dialog_state(), "ending");
+        type("x");
+        assert.equal(run.posted.length, 2);
+        run.answer({ exit: 0 });
+        assert.equal(dialog_state(), "ended");
+        assert.equal(run.worker.terminated, true);
+        assert.match(run.shown, /\[Programm beendet\./);
+    });
+
+    test("what was typed ahead ends the key wait at once", () => {
+        const run = session();
+        type("7");
+        run.answer({ wants: "key" });
+        assert.deepEqual(run.posted.at(-1), { key: true });
+        assert.equal(dialog_state(), "ending");
+    });
+
+    test("Ctrl-C ends the program; after the end Escape leaves it ended and another key " +
+         "starts a new run", () => {
+        const run = session();
+        type("12\x033");
+        assert.equal(dialog_state(), "ended");
+        assert.equal(run.ended, 1);
+        assert.ok(run.shown.startsWith("12^C\r\n"), run.shown);
+        type("\x1b");
+        assert.equal(run.runs, 1);
+        type("5");
+        assert.equal(run.runs, 2);
+        assert.equal(dialog_state(), "running");
+    });
+
+    test("a program that cannot load says so and ends", () => {
+        const run = session();
+        run.answer({ failed: true });
+        assert.equal(dialog_state(), "ended");
+        assert.match(run.shown, /Das Programm lie\u00df sich nicht laden\./);
     });
 });

@@ -319,25 +319,26 @@ describe("the dialog on the page's terminal", () => {
     });
 });
 
-// The timer that the site's held-output.js sets to draw the program's held output, known by the
-// file that sets it, as the tests see it: the delay of each drawing it asks for, and, while
-// drawing.held, the drawing itself held back until the test lets it go. Whatever the page must
-// draw at once, it draws without this timer.
+// The held output's clock, given to the page before its script runs: the delay of each drawing
+// it asks for, and, while drawing.held, the drawing itself held back until the test lets it go.
+// Whatever the page must draw at once, it draws without this clock's timer.
 const DRAWING_SEEN = `
-const page_timeout = globalThis.setTimeout;
 globalThis.drawing = { held: false, waiting: [], delays: [] };
-globalThis.setTimeout = function (callback, delay, ...rest) {
-    // The frames with a place in the site: this one, and the one that set the timer (not one
-    // further down, as xterm.js setting a timer of its own while it draws).
-    const frames = new Error().stack.split("\\n").filter((frame) => frame.includes("://"));
-    if (frames[1]?.includes("/held-output.js:")) {
+globalThis.teilermenge_output_clock = {
+    now: () => performance.now(),
+    set_timer(callback, delay) {
         drawing.delays.push(delay);
         if (drawing.held) {
             drawing.waiting.push(callback);
-            return 0;
+            return -drawing.waiting.length;
         }
-    }
-    return page_timeout.call(globalThis, callback, delay, ...rest);
+        return setTimeout(callback, delay);
+    },
+    clear_timer(timer) {
+        if (timer > 0) {
+            clearTimeout(timer);
+        }
+    },
 };
 globalThis.let_drawing_go = () => {
     drawing.held = false;
