@@ -11,7 +11,8 @@
 //                                         compiler cannot build it function by function with the
 //                                         shared scan inlined; run where `asked` is true
 //
-// `unit` is the vector unit as Linux names it in /proc/cpuinfo. The scalar scan, 32 bits, ends
+// `unit` names the vector unit that the processor is asked for as Linux names it in /proc/cpuinfo;
+// IN_BASELINE's asks nothing, and its `unit` only names the scan. The scalar scan, 32 bits, ends
 // every list; cmake/targets.txt gives each target's widths, and a test checks they agree.
 // Units that many processors of an architecture have, yet its Debian baseline does not promise,
 // are built apart or for a target and chosen where the processor has them.

@@ -1,5 +1,5 @@
 """The documents stay true to the sources: every link, file, preset and target they name is
-there, the README's table of platforms has every target of the table of targets, and figures
+there, the users' table of platforms (doc/platforms.md) has every target of the table of targets, and figures
 of time and size are in doc/speed.md only, where each comes with its processor and date."""
 
 import glob
@@ -115,10 +115,10 @@ class Documents(unittest.TestCase):
                     with self.subTest(document=document, workflow=name):
                         self.assertIn(name, workflows)
 
-    def test_readme_platforms_are_the_targets(self):
-        """Each Linux target's Debian and RPM architecture, in the README's table of
-        platforms, and nothing else."""
-        table = text_of("README.md").split("## Platforms", 1)[1].split("\n## ", 1)[0]
+    def test_platforms_for_users_are_the_targets(self):
+        """Each Linux target's Debian and RPM architecture, in the users' table of platforms,
+        and nothing else."""
+        table = text_of("doc/platforms.md").split("## Where it runs", 1)[1].split("\n## ", 1)[0]
         named = re.findall(r"`([a-z0-9_]+)` \.deb, `([a-z0-9_]+)` \.rpm", table)
         expected = [(row["debian"], row["rpm"]) for row in targets.rows()
                     if row["debian"] != "-"]

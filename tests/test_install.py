@@ -306,9 +306,9 @@ class InstallAndDebianPackage(unittest.TestCase):
             self.assertEqual(result.stdout, dialog(b" 1 2 3 6", farewell=END))
 
 
-def readme_line(start, end=""):
-    """The one line of the README that starts and ends so."""
-    with open(os.path.join(SOURCE_DIR, "README.md"), encoding="utf-8") as readme:
+def readme_line(start, end="", document="README.md"):
+    """The one line of the README (or of another document) that starts and ends so."""
+    with open(os.path.join(SOURCE_DIR, document), encoding="utf-8") as readme:
         [line] = [line for line in readme.read().splitlines()
                   if line.startswith(start) and line.endswith(end)]
     return line
@@ -385,10 +385,10 @@ class PackagerBuild(unittest.TestCase):
                          "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON")
             self.assertIn(b"GoogleTest is missing", result.stderr)
 
-    def test_readme_line_for_cmake_without_presets(self):
-        """The README's line that builds and starts the program without presets, run as it
+    def test_line_for_cmake_without_presets(self):
+        """doc/using.md's line that builds and starts the program without presets, run as it
         stands in a fresh copy of the sources."""
-        line = readme_line("cmake -S . -B build ")
+        line = readme_line("cmake -S . -B build ", document="doc/using.md")
         with tempfile.TemporaryDirectory() as scratch:
             sources = copy_of_the_sources(os.path.join(scratch, "sources"))
             result = run_without_terminal(b"6\n0\n", command=["sh", "-c", line], cwd=sources,
