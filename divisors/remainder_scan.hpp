@@ -40,6 +40,19 @@ using lanes_512 = std::uint32_t __attribute__((vector_size(64)));
 using lanes_256 = std::uint32_t __attribute__((vector_size(32)));
 using lanes_128 = std::uint32_t __attribute__((vector_size(16)));
 
+// Twice as many lanes of 16 bits in a vector of the same width, for the remainders' low halves:
+// unsigned to subtract in, signed to take the least of.
+template <typename lanes> struct halves_of;
+#define HALVES_OF(bytes)                                                                           \
+    template <> struct halves_of<std::uint32_t __attribute__((vector_size(bytes)))> {              \
+        using type = std::uint16_t __attribute__((vector_size(bytes)));                            \
+        using signed_type = std::int16_t __attribute__((vector_size(bytes)));                      \
+    };
+HALVES_OF(64)
+HALVES_OF(32)
+HALVES_OF(16)
+#undef HALVES_OF
+
 // Whether any of the remainders first, first - step, first - 2 * step, ... (count of them) is
 // 0. Rows of lanes take neighbouring candidates side by side, each row a step of its own ahead
 // of the last, so that no chain of dependent subtractions holds the vector unit back.
@@ -53,7 +66,7 @@ using lanes_128 = std::uint32_t __attribute__((vector_size(16)));
 // would not inline std::array's operator[] into a scan built for one.
 template <typename lanes>
 [[gnu::always_inline]] inline bool
-any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uint32_t count) {
+any_remainder_is_zero_in_whole_lanes(std::uint32_t first, std::uint32_t step, std::uint32_t count) {
     constexpr std::uint32_t lane_count = sizeof(lanes) / sizeof(std::uint32_t);
     // AVX-512 ORs two rows into an accumulator with one three-input instruction; elsewhere each
     // row has an accumulator of its own, since the compiler turns two ORs into one accumulator
@@ -96,6 +109,80 @@ any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uin
         top_bits |= any_zero_seen[lane];
     }
     return (top_bits >> 31) != 0 || any_remainder_is_zero_plainly(first, step, count - left, count);
+}
+
+// The low halves first: a remainder is 0 only where its low 16 bits are, and those follow the
+// same subtraction in 16 bits, (r - i * q) mod 2^16 = (r mod 2^16) - i * (q mod 2^16), wrapping.
+// A vector holds twice as many of them, so the scan takes the candidates in pieces, each in
+// 16-bit lanes, and only a piece where some low half is 0 again in 32-bit lanes, which then
+// decide for each of its candidates on the whole remainder. Every candidate is tested on its
+// own remainder; a piece whose low halves are all other than 0 holds no divisor. A low half is
+// 0 for about one candidate in 65536 that is no divisor, except where q mod 2^16 is a multiple
+// of a large power of two: the low halves then repeat with a short period, and a piece where
+// one is 0 is scanned twice. Such quotients have short runs (a run of quotient q holds about
+// n / q^2 candidates), so that this costs at most the 16-bit scan again on few candidates.
+//
+// The lanes hold each low half plus 2^15, so that 0 becomes the least signed value, -2^15:
+// every vector unit has a signed 16-bit minimum (SSE2's pminsw among them), and the least of
+// each lane's values tells whether one of them was 0.
+template <typename lanes>
+[[gnu::always_inline]] inline bool
+any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uint32_t count) {
+    using halves = typename halves_of<lanes>::type;
+    using signed_halves = typename halves_of<lanes>::signed_type;
+    constexpr std::uint32_t lane_count = sizeof(halves) / sizeof(std::uint16_t);
+    constexpr unsigned rows = rows_of_two_input_lanes;
+    constexpr std::uint32_t stride = rows * lane_count;
+    // Long enough that taking the least of the lanes at its end costs little, short enough that
+    // a piece scanned twice does too.
+    constexpr std::uint32_t piece = 32 * stride;
+    halves offsets{};
+    for (std::uint32_t lane = 0; lane < lane_count; ++lane) {
+        offsets[lane] = static_cast<std::uint16_t>(lane);
+    }
+    const auto step_half = static_cast<std::uint16_t>(step);
+    const auto row_step = static_cast<std::uint16_t>(lane_count * step);
+    const auto stride_step = static_cast<std::uint16_t>(stride * step);
+    halves biased[rows]{};
+    biased[0] = static_cast<std::uint16_t>(first + 0x8000U) - offsets * step_half;
+#pragma GCC unroll 16
+    for (unsigned row = 1; row < rows; ++row) {
+        biased[row] = biased[row - 1] - row_step;
+    }
+    std::uint32_t done = 0;
+    for (; count - done >= piece; done += piece) {
+        signed_halves least[rows];
+#pragma GCC unroll 16
+        for (unsigned row = 0; row < rows; ++row) {
+            least[row] = __builtin_bit_cast(signed_halves, biased[row]);
+            biased[row] -= stride_step;
+        }
+        for (std::uint32_t left = piece - stride; left != 0; left -= stride) {
+#pragma GCC unroll 16
+            for (unsigned row = 0; row < rows; ++row) {
+                const auto value = __builtin_bit_cast(signed_halves, biased[row]);
+                least[row] = value < least[row] ? value : least[row];
+            }
+#pragma GCC unroll 16
+            for (unsigned row = 0; row < rows; ++row) {
+                biased[row] -= stride_step;
+            }
+        }
+#pragma GCC unroll 16
+        for (unsigned row = 1; row < rows; ++row) {
+            least[0] = least[row] < least[0] ? least[row] : least[0];
+        }
+        std::int16_t least_of_all = INT16_MAX;
+        for (std::uint32_t lane = 0; lane < lane_count; ++lane) {
+            least_of_all = least[0][lane] < least_of_all ? least[0][lane] : least_of_all;
+        }
+        if (least_of_all == INT16_MIN &&
+            any_remainder_is_zero_in_whole_lanes<lanes>(first - done * step, step, piece)) {
+            return true;
+        }
+    }
+    return done != count &&
+           any_remainder_is_zero_in_whole_lanes<lanes>(first - done * step, step, count - done);
 }
 
 #endif

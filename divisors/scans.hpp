@@ -34,7 +34,7 @@
 // x86-64: AVX-512 and AVX2 where cpuid says so, so that one program serves every processor.
 #elif defined(__x86_64__)
 #define EVERY_VECTOR_SCAN(IN_BASELINE, FOR_TARGET, BUILT_APART)                                    \
-    FOR_TARGET(512, avx512f, gnu::target("avx512f"), __builtin_cpu_supports("avx512f"))            \
+    FOR_TARGET(512, avx512bw, gnu::target("avx512bw"), __builtin_cpu_supports("avx512bw"))         \
     FOR_TARGET(256, avx2, gnu::target("avx2"), __builtin_cpu_supports("avx2"))                     \
     IN_BASELINE(128, sse2)
 

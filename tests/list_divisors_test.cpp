@@ -228,7 +228,8 @@ processor_report widths_the_processor_has() {
 // Real reports of processors, two or more each (tests/cpuinfo/README.md names them), and the
 // widths each gets of its architecture's scans, as divisors/scans.hpp lists them.
 TEST(ProcessorReport, GivesEachProcessorTheWidthsOfItsUnits) {
-    const std::vector<vector_width> x86_64 = {{512, "avx512f"}, {256, "avx2"}, {128, ""}, {32, ""}};
+    const std::vector<vector_width> x86_64 = {
+        {512, "avx512bw"}, {256, "avx2"}, {128, ""}, {32, ""}};
     const std::vector<vector_width> arm = {{128, "neon"}, {32, ""}};
     const std::vector<vector_width> ibm_z = {{128, "vx"}, {32, ""}};
     const std::vector<vector_width> riscv64 = {{128, "v"}, {32, ""}};
@@ -334,6 +335,20 @@ TEST(RemainderScan, AnswersExactlyWhereRemaindersAreLargeOrZero) {
         {840 * 5, 5, 840, false},
         {search_block_size * 2, 2, search_block_size, false},
         {13440 * 3, 3, 13441, true},
+        // Steps whose low 16 bits are a power of two, 2^16 among them: the low halves repeat
+        // with a short period, and where one of them is 0 (first a multiple of that power)
+        // each piece of candidates is decided by the whole remainders, none of them 0 here;
+        // then one that is, the last.
+        {65536 * 30000, 65536, 29999, false},
+        {32768 * 60000, 32768, 59999, false},
+        {256 * 1000000, 256, search_block_size, false},
+        {256 * 1000000 + 1, 256, search_block_size, false},
+        {256 * (search_block_size - 1), 256, search_block_size, true},
+        {65536 * 29999, 65536, 30000, true},
+        // A zero that ends a whole piece of the low halves' scan at every width and number
+        // of rows (107520 = 2^10 * 3 * 5 * 7 candidates, a multiple of every piece's).
+        {3 * 107519, 3, 107520, true},
+        {3 * 107520, 3, 107520, false},
     };
     for (const unsigned bits : usable_vector_widths()) {
         for (const scan_case& c : cases) {
@@ -447,6 +462,17 @@ TEST(ListDivisors, AgreesWithTheReferenceAtEveryMagnitude) {
         numbers.push_back(random() >> (i % 32));
     }
     expect_the_reference_for(numbers);
+}
+
+// Numbers whose long runs have quotients with a large power of two in them, where the low
+// halves of the remainders repeat with a short period, at every width.
+TEST(ListDivisors, AgreesWithTheReferenceWhereLowHalvesRepeat) {
+    for (const std::uint32_t n : {255U << 24, (1U << 31) + (1U << 16), 3U << 30, 65536U * 255}) {
+        if (small_sample() && n != (255U << 24)) {
+            continue;
+        }
+        expect_every_width_gives(n, listed_by_pairs(n));
+    }
 }
 
 TEST(ListDivisors, FindsAllDivisorsOfAHighlyCompositeNumber) {
