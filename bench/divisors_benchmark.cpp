@@ -28,7 +28,10 @@ void search(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
     const auto bits = static_cast<unsigned>(state.range(1));
     for (auto _ : state) {
-        list_divisors_with_width(discarded(), n, bits);
+        if (!list_divisors_with_width(discarded(), n, bits)) {
+            state.SkipWithError("this processor runs no scan of that width");
+            break;
+        }
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * n);
 }

@@ -22,7 +22,10 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
         std::ostringstream out;
         const auto start = std::chrono::steady_clock::now();
-        list_divisors_with_width(out, n, bits);
+        if (!list_divisors_with_width(out, n, bits)) {
+            std::cerr << "search_time: this processor runs no scan of " << bits << " bits\n";
+            return EXIT_FAILURE;
+        }
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - start;
         if (run == 0 || took.count() < best) {

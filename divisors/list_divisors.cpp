@@ -20,10 +20,7 @@ namespace {
 
 // The scans built here: in the build's baseline, or for a function target.
 #define DEFINE_FOR_TARGET(bits, unit, target, asked)                                               \
-    [[target]] bool any_remainder_is_zero_##bits##_##unit(std::uint32_t first, std::uint32_t step, \
-                                                          std::uint32_t count) {                   \
-        return any_remainder_is_zero_in_lanes<lanes_##bits>(first, step, count);                   \
-    }
+    DEFINE_VECTOR_SCAN(any_remainder_is_zero_##bits##_##unit, lanes_##bits, target)
 #define DEFINE_IN_BASELINE(bits, unit) DEFINE_FOR_TARGET(bits, unit, , true)
 EVERY_VECTOR_SCAN(DEFINE_IN_BASELINE, DEFINE_FOR_TARGET, NOTHING)
 
@@ -31,46 +28,37 @@ bool any_remainder_is_zero_32(std::uint32_t first, std::uint32_t step, std::uint
     return any_remainder_is_zero_plainly(first, step, 0, count);
 }
 
-using remainder_scan = bool (*)(std::uint32_t first, std::uint32_t step, std::uint32_t count);
-
 struct scan {
     vector_width width;
     bool (*processor_runs)();
-    remainder_scan run;
 };
 
 // Every scan of the list, widest first, with its question to the processor.
 #define IN_BASELINE_ENTRY(bits, unit)                                                              \
-    scan{{bits, ""}, [] { return true; }, &any_remainder_is_zero_##bits##_##unit},
+    scan{{bits, "", &any_remainder_is_zero_##bits##_##unit}, [] { return true; }},
 #define ASKED_ENTRY(bits, unit, asked)                                                             \
-    scan{{bits, #unit}, [] { return (asked) != 0; }, &any_remainder_is_zero_##bits##_##unit},
+    scan{{bits, #unit, &any_remainder_is_zero_##bits##_##unit}, [] { return (asked) != 0; }},
 #define FOR_TARGET_ENTRY(bits, unit, target, asked) ASKED_ENTRY(bits, unit, asked)
 constexpr std::array scans{
     EVERY_VECTOR_SCAN(IN_BASELINE_ENTRY, FOR_TARGET_ENTRY, ASKED_ENTRY) // and the scalar scan:
-    scan{{32, ""}, [] { return true; }, &any_remainder_is_zero_32},
+    scan{{32, "", &any_remainder_is_zero_32}, [] { return true; }},
 };
 
-// The scan of a width the processor runs, else the scalar one. Taken from a list filled when the
-// program first searches, in the order of usable_vector_widths(), it stays a call through a
-// pointer even where the scalar scan is the only one built: inlined, that scan ran a third
-// slower in V8 (WebAssembly without SIMD).
-remainder_scan scan_of_width(unsigned bits) {
-    static const std::vector<remainder_scan> runs = [] {
-        std::vector<remainder_scan> usable;
+// The scans the processor runs, widest first: the list is filtered once, when the program
+// first searches, and the search, the widths and the tests all read it. Taken from it, the scan
+// stays a call through a pointer even where the scalar scan is the only one built: inlined,
+// that scan ran a third slower in V8 (WebAssembly without SIMD).
+const std::vector<vector_width>& usable_scans() {
+    static const std::vector<vector_width> usable = [] {
+        std::vector<vector_width> runs;
         for (const scan& s : scans) {
             if (s.processor_runs()) {
-                usable.push_back(s.run);
+                runs.push_back(s.width);
             }
         }
-        return usable;
+        return runs;
     }();
-    const std::vector<unsigned>& widths = usable_vector_widths();
-    for (std::size_t k = 0; k < widths.size(); ++k) {
-        if (widths[k] == bits) {
-            return runs[k];
-        }
-    }
-    return any_remainder_is_zero_32;
+    return usable;
 }
 
 // " d" in one write: the stream's locale cannot group or pad the digits, and a write that fails
@@ -102,8 +90,9 @@ void list_divisors_plainly(std::ostream& out, std::uint32_t n) {
 // division per run thus gives every remainder in it by subtraction. Past the square root of n
 // the runs grow long (the last one, q = 1, holds half of all candidates), and there the
 // subtractions run in vector lanes.
-void list_divisors_with_width(std::ostream& out, std::uint32_t n, unsigned vector_bits) {
-    const remainder_scan any_remainder_is_zero = scan_of_width(vector_bits);
+namespace {
+
+void list_divisors_with(std::ostream& out, std::uint32_t n, remainder_scan any_remainder_is_zero) {
     std::uint32_t d = 1;
     for (;;) {
         const std::uint32_t q = n / d;
@@ -136,23 +125,35 @@ void list_divisors_with_width(std::ostream& out, std::uint32_t n, unsigned vecto
     }
 }
 
-bool any_remainder_is_zero_with_width(std::uint32_t first, std::uint32_t step, std::uint32_t count,
-                                      unsigned vector_bits) {
-    return scan_of_width(vector_bits)(first, step, count);
+} // namespace
+
+remainder_scan usable_scan_of_width(unsigned vector_bits) {
+    for (const vector_width& width : usable_scans()) {
+        if (width.bits == vector_bits) {
+            return width.scan;
+        }
+    }
+    return nullptr;
+}
+
+bool list_divisors_with_width(std::ostream& out, std::uint32_t n, unsigned vector_bits) {
+    const remainder_scan scan = usable_scan_of_width(vector_bits);
+    if (scan == nullptr) {
+        return false;
+    }
+    list_divisors_with(out, n, scan);
+    return true;
 }
 
 const std::vector<unsigned>& usable_vector_widths() {
-    // Asked of the processor when the program first searches, as the list of their scans is.
-    static const std::vector<unsigned> usable = [] {
-        std::vector<unsigned> widths;
-        for (const scan& s : scans) {
-            if (s.processor_runs()) {
-                widths.push_back(s.width.bits);
-            }
+    static const std::vector<unsigned> widths = [] {
+        std::vector<unsigned> bits;
+        for (const vector_width& width : usable_scans()) {
+            bits.push_back(width.bits);
         }
-        return widths;
+        return bits;
     }();
-    return usable;
+    return widths;
 }
 
 // Every width the list holds, as it stands.
@@ -169,15 +170,14 @@ std::span<const vector_width> vector_widths_built() {
 }
 
 unsigned chosen_vector_width() {
-    static const unsigned widest = usable_vector_widths().front();
-    return widest;
+    return usable_scans().front().bits;
 }
 
 void list_divisors(std::ostream& out, std::uint32_t n) {
 #ifdef TEILERMENGE_PLAIN_SEARCH
     list_divisors_plainly(out, n);
 #else
-    list_divisors_with_width(out, n, chosen_vector_width());
+    list_divisors_with(out, n, usable_scans().front().scan);
 #endif
 }
 

@@ -119,13 +119,14 @@ any_remainder_is_zero_in_whole_lanes(std::uint32_t first, std::uint32_t step, st
 // own remainder; a piece whose low halves are all other than 0 holds no divisor. A low half is
 // 0 for about one candidate in 65536 that is no divisor, except where q mod 2^16 is a multiple
 // of a large power of two: the low halves then repeat with a short period, and a piece where
-// one is 0 is scanned twice. Such quotients have short runs (a run of quotient q holds about
-// n / q^2 candidates), so that this costs at most the 16-bit scan again on few candidates.
+// one is 0 is scanned again by the 32-bit scan. Such quotients have short runs (a run of
+// quotient q holds about n / q^2 candidates): at most the 32-bit scan's time on few candidates
+// comes on top.
 //
 // The lanes hold each low half plus 2^15, so that 0 becomes the least signed value, -2^15:
 // every vector unit has a signed 16-bit minimum (SSE2's pminsw among them), and the least of
 // each lane's values tells whether one of them was 0.
-template <typename lanes>
+template <typename lanes, bool (*in_whole_lanes)(std::uint32_t, std::uint32_t, std::uint32_t)>
 [[gnu::always_inline]] inline bool
 any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uint32_t count) {
     using halves = typename halves_of<lanes>::type;
@@ -140,23 +141,33 @@ any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uin
     for (std::uint32_t lane = 0; lane < lane_count; ++lane) {
         offsets[lane] = static_cast<std::uint16_t>(lane);
     }
-    const auto step_half = static_cast<std::uint16_t>(step);
-    const auto row_step = static_cast<std::uint16_t>(lane_count * step);
-    const auto stride_step = static_cast<std::uint16_t>(stride * step);
+    // The step as read anew for each piece and after each call of the 32-bit scan, so that no
+    // vector made from it is kept across that call: 64-bit Windows keeps no vector's upper
+    // half across a call, and would save it on a stack aligned for 128 bits only.
+    const volatile std::uint32_t step_to_read = step;
     halves biased[rows]{};
-    biased[0] = static_cast<std::uint16_t>(first + 0x8000U) - offsets * step_half;
+    // The low halves of the candidates from start on, plus 2^15.
+    const auto begin_at = [&](std::uint32_t start, std::uint32_t step_read) {
+        biased[0] = static_cast<std::uint16_t>(first - start * step_read + 0x8000U) -
+                    offsets * static_cast<std::uint16_t>(step_read);
+        const auto row_step = static_cast<std::uint16_t>(lane_count * step_read);
 #pragma GCC unroll 16
-    for (unsigned row = 1; row < rows; ++row) {
-        biased[row] = biased[row - 1] - row_step;
-    }
+        for (unsigned row = 1; row < rows; ++row) {
+            biased[row] = biased[row - 1] - row_step;
+        }
+    };
+    begin_at(0, step);
     std::uint32_t done = 0;
     for (; count - done >= piece; done += piece) {
+        const auto stride_step = static_cast<std::uint16_t>(stride * step_to_read);
         signed_halves least[rows];
 #pragma GCC unroll 16
         for (unsigned row = 0; row < rows; ++row) {
             least[row] = __builtin_bit_cast(signed_halves, biased[row]);
             biased[row] -= stride_step;
         }
+        // A loop, not unrolled whole: its length is known, and GCC on IBM Z would unroll it.
+#pragma GCC unroll 1
         for (std::uint32_t left = piece - stride; left != 0; left -= stride) {
 #pragma GCC unroll 16
             for (unsigned row = 0; row < rows; ++row) {
@@ -176,15 +187,33 @@ any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uin
         for (std::uint32_t lane = 0; lane < lane_count; ++lane) {
             least_of_all = least[0][lane] < least_of_all ? least[0][lane] : least_of_all;
         }
-        if (least_of_all == INT16_MIN &&
-            any_remainder_is_zero_in_whole_lanes<lanes>(first - done * step, step, piece)) {
-            return true;
+        if (least_of_all == INT16_MIN) {
+            if (in_whole_lanes(first - done * step, step, piece)) {
+                return true;
+            }
+            // Begun again after the piece, so that none of the low halves is kept in a
+            // register while the 32-bit scan needs them all.
+            begin_at(done + piece, step_to_read);
         }
     }
-    return done != count &&
-           any_remainder_is_zero_in_whole_lanes<lanes>(first - done * step, step, count - done);
+    return done != count && in_whole_lanes(first - done * step, step, count - done);
 }
 
 #endif
 
 } // namespace
+
+// Defines the scan `name` in lanes of that type, with the attributes given (a function target,
+// or none): the low halves' scan, and the 32-bit scan as a function of its own, called only
+// where a piece needs it, so that neither keeps the other's vectors in registers, where there
+// are too few for both.
+#define DEFINE_VECTOR_SCAN(name, lanes, ...)                                                       \
+    namespace {                                                                                    \
+    [[__VA_ARGS__, gnu::noinline]] bool                                                            \
+        name##_in_whole_lanes(std::uint32_t first, std::uint32_t step, std::uint32_t count) {      \
+        return any_remainder_is_zero_in_whole_lanes<lanes>(first, step, count);                    \
+    }                                                                                              \
+    }                                                                                              \
+    [[__VA_ARGS__]] bool name(std::uint32_t first, std::uint32_t step, std::uint32_t count) {      \
+        return any_remainder_is_zero_in_lanes<lanes, name##_in_whole_lanes>(first, step, count);   \
+    }

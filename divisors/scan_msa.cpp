@@ -1,6 +1,4 @@
 // The 128-bit scan for MSA on 64-bit MIPS, built apart (divisors/scans.hpp).
 #include "remainder_scan.hpp"
 
-bool any_remainder_is_zero_128_msa(std::uint32_t first, std::uint32_t step, std::uint32_t count) {
-    return any_remainder_is_zero_in_lanes<lanes_128>(first, step, count);
-}
+DEFINE_VECTOR_SCAN(any_remainder_is_zero_128_msa, lanes_128, )

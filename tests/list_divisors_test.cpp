@@ -41,7 +41,7 @@ std::string listed(std::uint32_t n) {
 
 std::string listed_with_width(std::uint32_t n, unsigned vector_bits) {
     std::ostringstream out;
-    list_divisors_with_width(out, n, vector_bits);
+    EXPECT_TRUE(list_divisors_with_width(out, n, vector_bits)) << vector_bits << " bits";
     return out.str();
 }
 
@@ -128,7 +128,7 @@ TEST(ListDivisors, EndsWithTheBlockWhoseWriteFailed) {
     for (const unsigned bits : usable_vector_widths()) {
         failing_output failing;
         std::ostream out(&failing);
-        list_divisors_with_width(out, 4294967291U, bits);
+        EXPECT_TRUE(list_divisors_with_width(out, 4294967291U, bits));
         EXPECT_EQ(failing.writes, 1) << bits << " bits";
         EXPECT_EQ(out.rdstate(), std::ios::badbit) << bits << " bits";
     }
@@ -169,7 +169,22 @@ std::string_view trimmed(std::string_view text) {
     return first == std::string_view::npos ? "" : text.substr(first, last - first + 1);
 }
 
-processor_report read_processor_report(std::istream& cpuinfo, std::span<const vector_width> built) {
+// A width, and the unit the processor is asked for ("" for none).
+struct unit_width {
+    unsigned bits;
+    std::string_view unit;
+};
+
+std::vector<unit_width> units_built() {
+    std::vector<unit_width> units;
+    for (const vector_width& width : vector_widths_built()) {
+        units.push_back({width.bits, width.unit});
+    }
+    return units;
+}
+
+processor_report read_processor_report(std::istream& cpuinfo,
+                                       const std::vector<unit_width>& built) {
     std::vector<std::vector<std::string>> blocks{{}};
     std::string line;
     while (std::getline(cpuinfo, line)) {
@@ -193,7 +208,7 @@ processor_report read_processor_report(std::istream& cpuinfo, std::span<const ve
                 "ASEs implemented or isa)"};
     }
     processor_report report;
-    for (const vector_width& width : built) {
+    for (const unit_width& width : built) {
         const auto lists_unit = [&](const std::vector<std::string>& units) {
             return width.unit.empty() ||
                    std::find(units.begin(), units.end(), width.unit) != units.end();
@@ -218,7 +233,7 @@ processor_report widths_the_processor_has() {
     if (!cpuinfo.is_open()) {
         return {{}, "cannot read " + path};
     }
-    processor_report report = read_processor_report(cpuinfo, vector_widths_built());
+    processor_report report = read_processor_report(cpuinfo, units_built());
     if (!report.fault.empty()) {
         report.fault = path + ": " + report.fault;
     }
@@ -228,16 +243,15 @@ processor_report widths_the_processor_has() {
 // Real reports of processors, two or more each (tests/cpuinfo/README.md names them), and the
 // widths each gets of its architecture's scans, as divisors/scans.hpp lists them.
 TEST(ProcessorReport, GivesEachProcessorTheWidthsOfItsUnits) {
-    const std::vector<vector_width> x86_64 = {
-        {512, "avx512bw"}, {256, "avx2"}, {128, ""}, {32, ""}};
-    const std::vector<vector_width> arm = {{128, "neon"}, {32, ""}};
-    const std::vector<vector_width> ibm_z = {{128, "vx"}, {32, ""}};
-    const std::vector<vector_width> riscv64 = {{128, "v"}, {32, ""}};
-    const std::vector<vector_width> mips64 = {{128, "msa"}, {32, ""}};
-    const std::vector<vector_width> loongarch = {{256, "lasx"}, {128, ""}, {32, ""}};
+    const std::vector<unit_width> x86_64 = {{512, "avx512bw"}, {256, "avx2"}, {128, ""}, {32, ""}};
+    const std::vector<unit_width> arm = {{128, "neon"}, {32, ""}};
+    const std::vector<unit_width> ibm_z = {{128, "vx"}, {32, ""}};
+    const std::vector<unit_width> riscv64 = {{128, "v"}, {32, ""}};
+    const std::vector<unit_width> mips64 = {{128, "msa"}, {32, ""}};
+    const std::vector<unit_width> loongarch = {{256, "lasx"}, {128, ""}, {32, ""}};
     struct report_case {
         const char* file;
-        const std::vector<vector_width>& built;
+        const std::vector<unit_width>& built;
         std::vector<unsigned> widths;
     };
     const std::vector<report_case> cases = {
@@ -267,7 +281,7 @@ TEST(ProcessorReport, GivesEachProcessorTheWidthsOfItsUnits) {
 TEST(ProcessorReport, SaysSoWhereNoLineListsTheUnits) {
     std::istringstream report("processor\t: 0\nmodel name\t: Intel(R) Core(TM) i7\n\n"
                               "processor\t: 1\nvmx flags\t: ept\n\nno colon here\n:\n");
-    const processor_report read = read_processor_report(report, vector_widths_built());
+    const processor_report read = read_processor_report(report, units_built());
     EXPECT_EQ(read.widths, std::vector<unsigned>{});
     EXPECT_NE(read.fault, "");
 }
@@ -285,6 +299,24 @@ TEST(ListDivisors, IsBuiltForTheWidthsOfItsRow) {
     }
     EXPECT_EQ(built, widths_in(row));
     EXPECT_EQ(built.back(), 32U);
+}
+
+// Each width the processor runs is searched with its own scan of the list, the one built for
+// that width, and the widest with the widest; any other width is refused, not searched with
+// another scan.
+TEST(ListDivisors, SearchesEachWidthWithItsOwnScanAndRefusesTheOthers) {
+    for (const vector_width& width : vector_widths_built()) {
+        const bool usable = std::find(usable_vector_widths().begin(), usable_vector_widths().end(),
+                                      width.bits) != usable_vector_widths().end();
+        EXPECT_EQ(usable_scan_of_width(width.bits), usable ? width.scan : nullptr)
+            << width.bits << " bits";
+    }
+    for (const unsigned bits : {0U, 64U, 1024U}) {
+        std::ostringstream out;
+        EXPECT_FALSE(list_divisors_with_width(out, 6, bits)) << bits << " bits";
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(usable_scan_of_width(bits), nullptr);
+    }
 }
 
 TEST(ListDivisors, SearchesWithTheWidestWidthTheProcessorHas) {
@@ -352,7 +384,7 @@ TEST(RemainderScan, AnswersExactlyWhereRemaindersAreLargeOrZero) {
     };
     for (const unsigned bits : usable_vector_widths()) {
         for (const scan_case& c : cases) {
-            EXPECT_EQ(any_remainder_is_zero_with_width(c.first, c.step, c.count, bits), c.zero)
+            EXPECT_EQ(usable_scan_of_width(bits)(c.first, c.step, c.count), c.zero)
                 << bits << " bits, first " << c.first << ", step " << c.step << ", count "
                 << c.count;
         }
