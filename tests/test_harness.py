@@ -477,7 +477,7 @@ class TableOfTargets(unittest.TestCase):
         self.assertEqual(self.cmake_row("loongarch64-linux-gnu"),
                          "loong64|loong64|qemu-loongarch64|small|256 128 32|128 32|256:16,128:16")
         self.assertEqual(self.cmake_row("-"),
-                         "gcc|amd64|-|-|512 256 128 32|256 128 32|512:14,256:14,128:14")
+                         "gcc|amd64|-|-|512 256 128 32|256 128 32|512:16,256:16,128:16")
 
 
 if __name__ == "__main__":
