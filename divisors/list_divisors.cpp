@@ -24,7 +24,10 @@ namespace {
 #define DEFINE_IN_BASELINE(bits, unit) DEFINE_FOR_TARGET(bits, unit, , true)
 EVERY_VECTOR_SCAN(DEFINE_IN_BASELINE, DEFINE_FOR_TARGET, NOTHING)
 
-bool any_remainder_is_zero_32(std::uint32_t first, std::uint32_t step, std::uint32_t count) {
+// On a cache line of its own: its loop, seven instructions, ran a third slower on AMD Zen 3 where
+// the code before it had moved it across a line's end.
+[[gnu::aligned(64)]] bool any_remainder_is_zero_32(std::uint32_t first, std::uint32_t step,
+                                                   std::uint32_t count) {
     return any_remainder_is_zero_plainly(first, step, 0, count);
 }
 
@@ -47,18 +50,22 @@ constexpr std::array scans{
 // The scans the processor runs, widest first: the list is filtered once, when the program
 // first searches, and the search, the widths and the tests all read it. Taken from it, the scan
 // stays a call through a pointer even where the scalar scan is the only one built: inlined,
-// that scan ran a third slower in V8 (WebAssembly without SIMD).
-const std::vector<vector_width>& usable_scans() {
-    static const std::vector<vector_width> usable = [] {
-        std::vector<vector_width> runs;
+// that scan ran a third slower in V8 (WebAssembly without SIMD). A fixed array, where a vector
+// of these records brought throwing code into the WebAssembly program's glue.
+std::span<const vector_width> usable_scans() {
+    static const auto usable = [] {
+        struct {
+            std::array<vector_width, scans.size()> widths{};
+            std::size_t count = 0;
+        } runs;
         for (const scan& s : scans) {
             if (s.processor_runs()) {
-                runs.push_back(s.width);
+                runs.widths[runs.count++] = s.width;
             }
         }
         return runs;
     }();
-    return usable;
+    return {usable.widths.data(), usable.count};
 }
 
 // " d" in one write: the stream's locale cannot group or pad the digits, and a write that fails

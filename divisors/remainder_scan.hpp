@@ -30,10 +30,15 @@ inline bool any_remainder_is_zero_plainly(std::uint32_t first, std::uint32_t ste
 // speed); five rows run in every engine as fast as seven in the best.
 #if defined(__wasm__)
 constexpr unsigned rows_of_two_input_lanes = 5;
+// The low halves' scan (rows_of_halves) ran in V8 at two thirds of the 32-bit scan's speed with
+// five rows, and fastest with four.
+constexpr unsigned rows_of_halves = 4;
 #elif defined(__i386__)
 constexpr unsigned rows_of_two_input_lanes = 3;
+constexpr unsigned rows_of_halves = 3;
 #else
 constexpr unsigned rows_of_two_input_lanes = 7;
+constexpr unsigned rows_of_halves = 7;
 #endif
 
 using lanes_512 = std::uint32_t __attribute__((vector_size(64)));
@@ -132,7 +137,7 @@ any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uin
     using halves = typename halves_of<lanes>::type;
     using signed_halves = typename halves_of<lanes>::signed_type;
     constexpr std::uint32_t lane_count = sizeof(halves) / sizeof(std::uint16_t);
-    constexpr unsigned rows = rows_of_two_input_lanes;
+    constexpr unsigned rows = rows_of_halves;
     constexpr std::uint32_t stride = rows * lane_count;
     // Long enough that taking the least of the lanes at its end costs little, short enough that
     // a piece scanned twice does too.
