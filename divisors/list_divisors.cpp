@@ -7,14 +7,34 @@
 #include <cstdint>
 #include <iostream>
 #include <span>
+#include <string_view>
 #include <vector>
 
-// The scans built apart, each in a file of its own.
+// The scans built apart, each compiled from divisors/scan_apart.cpp.
 #define DECLARE_APART(bits, unit, asked)                                                           \
     bool any_remainder_is_zero_##bits##_##unit(std::uint32_t first, std::uint32_t step,            \
                                                std::uint32_t count);
 #define NOTHING(...)
 EVERY_VECTOR_SCAN(NOTHING, NOTHING, DECLARE_APART)
+
+// The units that divisors/scans.cmake builds apart for this processor, " vx " for instance, must
+// be those that the list builds apart: one that the list lacks fails here, one that the build
+// lacks fails to link.
+#if !defined(TEILERMENGE_SCANS_BUILT_APART)
+#define TEILERMENGE_SCANS_BUILT_APART " "
+#endif
+constexpr std::string_view units_built_apart = TEILERMENGE_SCANS_BUILT_APART;
+constexpr std::size_t words_in(std::string_view text) {
+    std::size_t words = 0;
+    for (std::size_t k = 1; k < text.size(); ++k) {
+        words += text[k] == ' ' && text[k - 1] != ' ';
+    }
+    return words;
+}
+#define COUNT_APART(bits, unit, asked)                                                             \
+    +(units_built_apart.find(" " #unit " ") != std::string_view::npos)
+static_assert(words_in(units_built_apart) == 0 EVERY_VECTOR_SCAN(NOTHING, NOTHING, COUNT_APART),
+              "divisors/scans.cmake builds a scan apart that divisors/scans.hpp does not list");
 
 namespace {
 

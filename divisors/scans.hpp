@@ -6,8 +6,8 @@
 //   IN_BASELINE(bits, unit)               the build's baseline has the unit: built here, always run
 //   FOR_TARGET(bits, unit, target, asked) built here for the function target `target`, run where
 //                                         `asked` is true
-//   BUILT_APART(bits, unit, asked)        built in divisors/scan_<unit>.cpp, the one file compiled
-//                                         with the unit's flags (divisors/scans.cmake), where the
+//   BUILT_APART(bits, unit, asked)        built from divisors/scan_apart.cpp, compiled once for
+//                                         the unit with its flags (divisors/scans.cmake), where the
 //                                         compiler cannot build it function by function with the
 //                                         shared scan inlined; run where `asked` is true
 //
