@@ -21,7 +21,8 @@ class DialogThroughPipes(unittest.TestCase):
     def assert_dialog(self, typed, expected, args=()):
         result = run_without_terminal(typed, args)
         self.assertEqual(result.stdout, expected)
-        self.assertEqual(result.stderr, b"")
+        # Whatever came on standard error, whole (an emulator's or Wine's report among it).
+        self.assertEqual(result.stderr, b"", result.stderr.decode(errors="replace"))
         self.assertEqual(result.returncode, 0)
 
     def test_dialog_cases(self):
