@@ -18,7 +18,8 @@
 #   package's Depends are read off the program's version needs
 #   (cmake/depends-from-version-needs.cmake).
 get_filename_component(gnu_type ${CMAKE_PARENT_LIST_FILE} NAME_WE)
-include(${CMAKE_CURRENT_LIST_DIR}/target-row.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
+target_row(${gnu_type})
 set(debian ${row_debian})
 set(TEILERMENGE_RPM_ARCHITECTURE ${row_rpm})
 set(libraries ${row_libraries})

@@ -8,7 +8,8 @@ if(NOT EXISTS /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 endif()
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 set(gnu_type wasm32-unknown-emscripten)
-include(${CMAKE_CURRENT_LIST_DIR}/target-row.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
+target_row(${gnu_type})
 # Debian's node does not fetch what emscripten's own node would; the flag keeps the unit tests
 # reading their .wasm file from disk.
 find_program(TEILERMENGE_NODE NAMES node nodejs REQUIRED)

@@ -10,6 +10,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(gnu_type x86_64-w64-mingw32)
-include(${CMAKE_CURRENT_LIST_DIR}/target-row.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
+target_row(${gnu_type})
 # A self-contained teilermenge.exe: no MinGW runtime DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

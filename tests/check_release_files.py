@@ -1,8 +1,8 @@
 """Checks the release files that scripts/release-files made from the tested builds:
 - the folder holds exactly the files that the table of targets (cmake/targets.txt) names;
-- a second set, made from a copy of the sources in another folder by a builder with another
-  umask, time zone and language, is the same byte for byte (the MSI aside), or diffoscope
-  shows what differs;
+- a second set, made from a copy of the sources in another folder (SECOND_FOLDER/../sources,
+  whose build trees must be there) by a builder with another umask, time zone and language, is
+  the same byte for byte (the MSI aside), or diffoscope shows what differs;
 - each program in them is the program that its target's tests ran: the same bytes, once
   stripped as the packages strip it, and every file of the web site the same as the tested
   site's; the source tarball, the Arch Linux package and its PKGBUILD the very files that
@@ -10,12 +10,12 @@
 - the whole folder, where it also holds the files that the Debian 13 root made, and
   SHA256SUMS, which lists every other file with its checksum, as sha256sum -c checks it.
 
-Usage: check_release_files.py [--verdict FILE] [--only PRESET] FOLDER SECOND_FOLDER BUILD_ROOT
+Usage: check_release_files.py [--only PRESET] FOLDER SECOND_FOLDER BUILD_ROOT
 --only checks the files of one target alone.
-Or: check_release_files.py [--verdict FILE] --made-in-debian-13 FOLDER
+Or: check_release_files.py --made-in-debian-13 FOLDER
 checks that the folder holds exactly the release files of the targets that the test command on
 Debian 12 builds in the Debian 13 root, which checked each there as above.
---verdict appends a line to FILE when the check passed, which scripts/check-test-run wants.
+The names of each target's files are those that the table's reader, cmake/targets.cmake, gives.
 """
 
 import filecmp
@@ -36,10 +36,6 @@ SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 # makepkg writes the folder that it built in into the Arch Linux package (.BUILDINFO).
 NOT_REPRODUCIBLE = re.compile(r".*\.msi|.*\.pkg\.tar\.zst")
 CHECKSUMS = "SHA256SUMS"
-
-
-def version():
-    return targets.version()
 
 
 def differing(folder, second, names):
@@ -123,12 +119,12 @@ def is_tested(path, tree):
     return shipped_program(path) == stripped(tree, program)
 
 
-def programs_not_tested(folder, builds, version_number, rows):
+def programs_not_tested(folder, builds, rows):
     """The release files whose program (or site file) is not the tested one."""
     wrong = []
     for row in rows:
         tree = os.path.join(builds, row["preset"])
-        for name in targets.release_files_of(row, version_number):
+        for name in row["release_files"]:
             path = os.path.join(folder, name)
             if name.endswith(".msi"):
                 continue  # the installer's own test installs it and runs what it installed
@@ -157,68 +153,75 @@ def files_in(folder):
                   if os.path.getsize(os.path.join(folder, name)) > 0) if os.path.isdir(folder) else []
 
 
+def second_trees_missing(second, rows):
+    """The second builds' trees that are not in the copy of the sources beside SECOND_FOLDER."""
+    sources = os.path.join(os.path.dirname(os.path.abspath(second)), "sources")
+    return [row["preset"] for row in rows
+            if not os.path.exists(os.path.join(sources, "build", row["preset"], "CMakeCache.txt"))
+            or os.path.realpath(cache_value(os.path.join(sources, "build", row["preset"]),
+                                            "CMAKE_HOME_DIRECTORY")) != os.path.realpath(sources)]
+
+
 def check(arguments):
-    """0 where the files passed, with the verdict; 1 where they did not."""
-    version_number = version()
+    """0 where the files passed, 1 where they did not."""
+    table = targets.rows()
     if arguments[0] == "--made-in-debian-13":
-        expected = sorted(name for row in targets.rows() if targets.built_in_debian_13_root(row)
-                          for name in targets.release_files_of(row, version_number))
+        expected = sorted(name for row in table if row["in_debian_13_root"]
+                          for name in row["release_files"])
         found = files_in(arguments[1])
         print("\n".join(found))
         if found != expected:
             print(f"the Debian 13 root was to make {expected}")
-            return 1, None
-        return 0, f"files made in the Debian 13 root checked: {len(found)}"
-    rows = [row for row in targets.rows() if targets.built_here(row)]
+            return 1
+        print(f"files made in the Debian 13 root checked: {len(found)}")
+        return 0
+    rows = [row for row in table if row["built_here"]]
     # The whole folder: with the Debian 13 root's files and the checksums.
     whole = arguments[0] != "--only"
     if not whole:
-        rows = [row for row in targets.rows() if row["preset"] == arguments[1]]
+        rows = [row for row in table if row["preset"] == arguments[1]]
         arguments = arguments[2:]
     folder, second, builds = arguments
-    expected = sorted(name for row in rows for name in targets.release_files_of(row, version_number))
+    expected = sorted(name for row in rows for name in row["release_files"])
     found = files_in(folder)
     print("\n".join(found))
     elsewhere = []
     if whole:
-        elsewhere = [name for row in targets.rows() if targets.built_in_debian_13_root(row)
-                     for name in targets.release_files_of(row, version_number)]
+        elsewhere = [name for row in table if row["in_debian_13_root"]
+                     for name in row["release_files"]]
         if found != sorted(expected + elsewhere + [CHECKSUMS]):
             print(f"the table of targets names {sorted(expected + elsewhere + [CHECKSUMS])}")
-            return 1, None
+            return 1
         wrong = checksums_wrong(folder, sorted(expected + elsewhere))
         if wrong:
             print(f"{CHECKSUMS}: {wrong}")
-            return 1, None
+            return 1
         found = expected
     elif found != expected:
         print(f"the table of targets names {expected}")
-        return 1, None
+        return 1
+    missing = second_trees_missing(second, [row for row in rows if row["release_files"]])
+    if missing:
+        print(f"the second build made no tree of its own, from a copy of the sources, for {missing}")
+        return 1
     if sorted(os.listdir(second)) != found:
         print(f"the second build made {sorted(os.listdir(second))}")
-        return 1, None
+        return 1
     differ = differing(folder, second, found)
     if differ:
         print(f"the two builds differ in {differ}")
-        return 1, None
+        return 1
     print("the two builds made the same files, the MSI aside")
-    wrong = programs_not_tested(folder, builds, version_number, rows)
+    wrong = programs_not_tested(folder, builds, rows)
     if wrong:
         print(f"not the tested programs: {wrong}")
-        return 1, None
-    return 0, f"release files checked: {len(found) + len(elsewhere) + whole}"
+        return 1
+    print(f"release files checked: {len(found) + len(elsewhere) + whole}")
+    return 0
 
 
 def main():
-    arguments = sys.argv[1:]
-    verdicts = None
-    if arguments[0] == "--verdict":
-        verdicts, arguments = arguments[1], arguments[2:]
-    status, verdict = check(arguments)
-    if verdict and verdicts:
-        with open(verdicts, "a", encoding="utf-8") as file:
-            file.write(verdict + "\n")
-    return status
+    return check(sys.argv[1:])
 
 
 if __name__ == "__main__":

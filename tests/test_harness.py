@@ -24,9 +24,9 @@ STRIP = os.environ.get("STRIP") or "strip"
 OBJCOPY = os.environ.get("OBJCOPY") or "objcopy"
 
 sys.path.insert(0, HERE)
-import check_declared_tests  # noqa: E402
 import check_release_files  # noqa: E402
 import check_scan_loop  # noqa: E402
+import check_test_list  # noqa: E402
 
 sys.path.insert(0, os.path.join(SOURCE_DIR, "scripts"))
 import targets  # noqa: E402
@@ -303,44 +303,57 @@ class ReleaseFilesCommand(unittest.TestCase):
         self.assertEqual(os.listdir(out), [])
 
 
-class DeclaredTests(unittest.TestCase):
-    """The check of the test command's tests as declared, on a made-up list: as it should be,
-    then with each rule broken, and with a rule that finds nothing to hold for."""
+class TestList(unittest.TestCase):
+    """The check of the test command's one ctest list, on a made-up list: as it should be, then
+    with each fault that ctest's exit status would not show."""
 
-    BUILD = "/b"
     TESTS = [
-        ("release/second_build_gcc", {"WORKING_DIRECTORY": "/b/again/sources",
-                                      "FIXTURES_REQUIRED": ["copy_of_the_sources"]}),
-        ("gcc/program_on_terminal", {"LABELS": ["terminal"], "RESOURCE_GROUPS": [
+        # As CMake 3.25 lists a test that fails on a text: under both names.
+        ("gcc/ReadNumber.FollowsTheReadingRules", {"LABELS": ["gcc", "unit"],
+                                                   "FAIL_REGULAR_EXPRESSION": ["x"],
+                                                   "SKIP_REGULAR_EXPRESSION": ["x"]}),
+        ("gcc/program_on_terminal", {"LABELS": ["gcc", "terminal"], "RESOURCE_GROUPS": [
             {"requirements": [{".type": "cores", "slots": 1}]}]}),
-        ("gcc/formatting", {"LABELS": ["checks", "also-on-debian-13"]}),
-        ("release/debian_13_root", {"LABELS": ["debian-13"], "FIXTURES_SETUP": ["debian_13"]}),
-        ("release/debian_13", {"LABELS": ["debian-13"], "FIXTURES_REQUIRED": ["debian_13"]}),
+        ("wasm/page_modules", {"LABELS": ["wasm", "unit"]}),
+        ("release/files", {"LABELS": ["release"]}),
     ]
 
-    def faults(self, tests):
-        return check_declared_tests.faults(tests, self.BUILD)[0]
+    def faults(self, change=None, trees=("gcc", "wasm"), release_checks=True):
+        tests = [(name, dict(properties)) for name, properties in self.TESTS]
+        if change:
+            change(tests)
+        return check_test_list.faults(tests, trees, release_checks)
 
-    def test_as_declared(self):
-        self.assertEqual(self.faults(self.TESTS), [])
+    def test_as_listed(self):
+        self.assertEqual(self.faults(), [])
 
-    def test_each_rule_broken(self):
-        broken = [
-            (0, "WORKING_DIRECTORY", "/b/sources", "release/second_build_gcc: runs in /b/sources"),
-            (0, "FIXTURES_REQUIRED", [], "release/second_build_gcc: does not need the copy"),
-            (1, "RESOURCE_GROUPS", [], "gcc/program_on_terminal: labelled ['terminal'], takes no core"),
-            (4, "FIXTURES_REQUIRED", [], "release/debian_13: of the Debian 13 part, does not need"),
-            (2, "LABELS", ["checks"], "no tests that the Debian 13 part runs found"),
+    def test_each_fault(self):
+        faults = [
+            ("a test disabled", lambda tests: tests[1][1].update(DISABLED=True),
+             ["gcc/program_on_terminal: disabled"]),
+            ("a unit test that GoogleTest can skip",
+             lambda tests: tests[0][1].pop("FAIL_REGULAR_EXPRESSION"),
+             ["gcc/ReadNumber.FollowsTheReadingRules: can end as skipped (SKIP_REGULAR_EXPRESSION)"]),
+            ("a test that can be skipped by its exit status",
+             lambda tests: tests[3][1].update(SKIP_RETURN_CODE=77),
+             ["release/files: can end as skipped (SKIP_RETURN_CODE)"]),
+            ("a terminal test without its core",
+             lambda tests: tests[1][1].update(RESOURCE_GROUPS=[]),
+             ["gcc/program_on_terminal: labelled ['terminal'], takes no core"]),
+            ("a tree's tests dropped", lambda tests: tests.pop(2), ["wasm: none of its tests is listed"]),
+            ("the release checks dropped", lambda tests: tests.pop(3), ["no release check is listed"]),
         ]
-        for index, name, value, said in broken:
-            with self.subTest(said):
-                tests = [(test, dict(properties)) for test, properties in self.TESTS]
-                tests[index][1][name] = value
-                [fault] = self.faults(tests)
-                self.assertTrue(fault.startswith(said), fault)
+        for fault, change, said in faults:
+            with self.subTest(fault):
+                self.assertEqual(self.faults(change), said)
 
-    def test_a_rule_with_nothing_to_hold_for(self):
-        self.assertEqual(self.faults(self.TESTS[1:]), ["no second builds found"])
+    def test_a_tree_that_was_not_built_is_named_by_its_own_test(self):
+        self.assertEqual(self.faults(lambda tests: tests.append(("clang/built", {}))
+                                     , trees=("gcc", "wasm", "clang")), [])
+
+    def test_a_partial_run_may_skip(self):
+        change = lambda tests: tests[0][1].update(SKIP_REGULAR_EXPRESSION=["x"])  # noqa: E731
+        self.assertEqual(self.faults(change, release_checks=False), [])
 
 
 class DebianThirteenRoot(unittest.TestCase):
@@ -363,6 +376,9 @@ class DebianThirteenRoot(unittest.TestCase):
         script = os.path.join(SOURCE_DIR, "scripts", "test-on-debian-13")
         packages = run([script, "--packages"], env=env).stdout.strip()
         self.assertIn("g++", packages.split())
+        # The compilers of the targets that it builds for Debian 12, written out.
+        for compiler in ("g++-riscv64-linux-gnu", "g++-loongarch64-linux-gnu"):
+            self.assertIn(compiler, packages.split())
         os.makedirs(os.path.join(root, "etc"))
         open(os.path.join(root, "etc", "debian_version"), "w", encoding="ascii").close()
         stamp = os.path.join(root, "var", "lib", "apt", "periodic", "teilermenge-updated")
@@ -390,7 +406,7 @@ class TableOfTargets(unittest.TestCase):
            "widths": "128,32", "sample": "small", "files": "deb,rpm",
            "packages": "g++-sparc64-linux-gnu,libc6-dev-sparc64-cross", "loop": "128:12"}
     FILES = ["scripts/targets.py", "scripts/make-presets", "cmake/targets.txt",
-             "cmake/target-row.cmake"]
+             "cmake/targets.cmake", "CMakeLists.txt"]
 
     def setUp(self):
         self.root = tempfile.mkdtemp()
@@ -423,7 +439,8 @@ class TableOfTargets(unittest.TestCase):
         script = os.path.join(self.root, "row.cmake")
         with open(script, "w", encoding="utf-8") as file:
             file.write(f"set(gnu_type {triplet})\n"
-                       f"include({self.root}/cmake/target-row.cmake)\n"
+                       f"include({self.root}/cmake/targets.cmake)\n"
+                       "target_row(${gnu_type})\n"
                        "message(\"${row_preset}|${row_debian}|${row_emulator}|${row_sample}|"
                        "${TEILERMENGE_EMULATED_VECTOR_WIDTHS}|${TEILERMENGE_NARROWER_VECTOR_WIDTHS}|${TEILERMENGE_SCAN_LOOP}\")\n")
         return subprocess.run(["cmake", "-P", script], check=True, capture_output=True,
@@ -463,10 +480,11 @@ class TableOfTargets(unittest.TestCase):
         module_spec = importlib.util.spec_from_file_location("copied_targets", path)
         copied = importlib.util.module_from_spec(module_spec)
         module_spec.loader.exec_module(copied)
-        names = copied.release_files("1.0.0")
-        self.assertIn("teilermenge_1.0.0_sparc64.deb", names)
-        self.assertIn("teilermenge-1.0.0-1.sparc64.rpm", names)
-        self.assertEqual(len(names), len(targets.release_files("1.0.0")) + 2)
+        version = targets.version()
+        names = copied.release_files()
+        self.assertIn(f"teilermenge_{version}_sparc64.deb", names)
+        self.assertIn(f"teilermenge-{version}-1.sparc64.rpm", names)
+        self.assertEqual(len(names), len(targets.release_files()) + 2)
 
     def test_cmake_reads_each_row_by_column_name(self):
         self.assertEqual(self.cmake_row("sparc64-linux-gnu"),

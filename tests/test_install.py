@@ -449,7 +449,8 @@ class PackagerBuild(unittest.TestCase):
 
     def test_plain_ctest_without_the_release_tools(self):
         """A distribution's build with its tests, on a machine without lintian, dpkg-deb,
-        GNU time, Wine or qemu: configure, build and ctest pass, and run the dialog's tests.
+        GNU time, Wine or qemu: configure, build and ctest pass, and run the dialog's tests and
+        no test of the project's own tools.
         The long searches are left out, since this build's compiler and flags are the outer
         build's, whose own run has them."""
         with tempfile.TemporaryDirectory() as scratch:
@@ -466,6 +467,11 @@ class PackagerBuild(unittest.TestCase):
             for test in ("program_through_pipes", "program_on_terminal",
                          "ReadNumber.FollowsTheReadingRules", "100% tests passed"):
                 self.assertIn(test, result.stdout)
+            # None of the project's own tools: the table of targets, the presets, the documents,
+            # the checkers and the test command are tested with the release checks alone.
+            for machinery in ("test_harness", "presets_follow_the_targets", "documents",
+                              "test_command"):
+                self.assertNotRegex(result.stdout, rf"Test +#[0-9]+: {machinery} ")
 
 
 @unittest.skipUnless(PACKAGE == "ZIP", "the ZIP package is built for Windows")

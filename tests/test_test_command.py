@@ -1,14 +1,13 @@
-"""The test command's runner (scripts/test-everything) on a tiny project (tests/runner) whose
-builds and tests fail each in their own way: it passes only what passed and what ran, names each
-failure, keeps its builds' compile jobs within the cores, and a Ctrl-C or a closed terminal
-stops it at once with every process it started. And the check of what a whole run proved
-(scripts/check-test-run) on a made-up run of the project's own release checks."""
+"""The test command's runner (scripts/test-everything, its top-level build tests/whole-run and
+its one ctest) on a tiny project (tests/runner) whose builds and tests fail each in their own
+way: it passes only what passed and what ran, ctest names each failure, the builds' compile
+jobs stay within the cores, and a Ctrl-C or a closed terminal stops it at once with every
+process it started."""
 
 import os
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -66,15 +65,15 @@ class Runner(unittest.TestCase):
 
     def test_fails_and_names_each_failure(self):
         cases = [
-            (("passing", "broken"), ["broken: NOT BUILT"]),
+            (("passing", "broken"), ["broken/built (Failed)", "broken: NOT BUILT"]),
             (("failing",), ["failing/fails (Failed)", "failing/cannot_start (Not Run)",
                             "failing/hangs (Timeout)"]),
             (("passing", "unlisted"), ["cannot list the tests"]),
-            (("empty",), ["No tests were found"]),
+            (("empty",), ["empty: none of its tests is listed", "run/tests_listed (Failed)"]),
             # A tree whose tests are not there, beside one whose are.
-            (("passing", "empty"), ["empty: built, yet none of its tests was listed"]),
+            (("passing", "empty"), ["empty: none of its tests is listed"]),
             # The release checks: not there, failing, or disabled.
-            (("--release-checks", "passing"), ["no release check was listed"]),
+            (("--release-checks", "passing", "none"), ["no release check is listed"]),
             (("--release-checks", "passing", "fails"), ["release/check (Failed)"]),
             (("--release-checks", "passing", "disabled"), ["release/check: disabled"]),
         ]
@@ -87,12 +86,12 @@ class Runner(unittest.TestCase):
                 self.assertNotEqual(run.returncode, 0, run.stdout + run.stderr)
                 for name in named:
                     self.assertIn(name, run.stdout + run.stderr)
-                self.assertIn("FAILED:", run.stdout)
+                self.assertIn("Errors while running CTest", run.stdout + run.stderr)
 
     def test_passes_a_release_check_that_passed(self):
         run = self.run_on("--release-checks", "passing", release_check="passes")
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-        self.assertIn("Every one of the 2 tests listed ran and passed", run.stdout)
+        self.assertIn("100% tests passed, 0 tests failed out of 3", run.stdout)
 
     def test_compile_jobs_of_every_build_together_at_most_the_cores(self):
         run = self.run_on("busy1", "busy2")
@@ -158,86 +157,6 @@ class Runner(unittest.TestCase):
         self.assertGreaterEqual(len(marked_processes(self.mark)), 4)
         os.killpg(run.pid, signal.SIGTERM)
         self.assertNotEqual(run.wait(timeout=10), 0)
-
-
-class WhatTheRunProved(unittest.TestCase):
-    """scripts/check-test-run on a made-up whole run on Debian 12: every release check that the
-    table of targets calls for listed and run, both verdicts of the release files, and the
-    files themselves; then each of them missing."""
-
-    def setUp(self):
-        self.build = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, self.build, True)
-        self.env = dict(os.environ, TEILERMENGE_DEBIAN_RELEASE="12")
-        sys.path.insert(0, os.path.join(SOURCE_DIR, "scripts"))
-        import targets  # pylint: disable=import-outside-toplevel
-        version = targets.version()
-        # Written out: on Debian 12 the Debian 13 root builds riscv64 and loong64.
-        made_in_debian_13 = [f"teilermenge_{version}_riscv64.deb",
-                             f"teilermenge-{version}-1.riscv64.rpm",
-                             f"teilermenge_{version}_loong64.deb",
-                             f"teilermenge-{version}-1.loongarch64.rpm"]
-        os.environ["TEILERMENGE_DEBIAN_RELEASE"] = "12"
-        try:
-            self.files = targets.release_files(version) + made_in_debian_13 + ["SHA256SUMS"]
-            presets = [row["preset"] for row in targets.rows()
-                       if targets.built_here(row) and row["files"] != "-"]
-        finally:
-            del os.environ["TEILERMENGE_DEBIAN_RELEASE"]
-        self.checks = ([f"release/second_build_{preset}" for preset in presets]
-                       + ["release/debian_13", "release/debian_13_riscv64",
-                          "release/debian_13_loong64"])
-        os.makedirs(os.path.join(self.build, "release-files"))
-        os.makedirs(os.path.join(self.build, "logs"))
-        for name in self.files:
-            open(os.path.join(self.build, "release-files", name), "wb").close()
-        self.write_run(["gcc/unit"] + self.checks)
-        self.verdicts = ["release files checked: 23", "files made in the Debian 13 root checked: 4"]
-        self.write_verdicts(self.verdicts)
-
-    def write_run(self, names):
-        with open(os.path.join(self.build, "CTestTestfile.cmake"), "w", encoding="utf-8") as file:
-            for name in names:
-                file.write(f"add_test({name} true)\n"
-                           f"set_tests_properties({name} PROPERTIES LABELS release)\n")
-        with open(os.path.join(self.build, "junit.xml"), "w", encoding="utf-8") as file:
-            file.write("<testsuite>" + "".join(f'<testcase name="{name}" status="run"/>'
-                                                for name in names) + "</testsuite>")
-
-    def write_verdicts(self, lines):
-        with open(os.path.join(self.build, "logs", "verdicts"), "w", encoding="utf-8") as file:
-            file.write("".join(line + "\n" for line in lines))
-
-    def check(self):
-        return subprocess.run([os.path.join(SOURCE_DIR, "scripts", "check-test-run"), self.build,
-                               "--release-checks", "--release-files", "gcc"], env=self.env,
-                              capture_output=True, text=True, check=False)
-
-    def test_a_whole_run(self):
-        run = self.check()
-        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-
-    def test_each_thing_missing(self):
-        faults = [
-            ("the Debian 13 files unchecked", lambda: self.write_verdicts(self.verdicts[:1]),
-             "no verdict 'files made in the Debian 13 root checked'"),
-            ("the release files unchecked", lambda: self.write_verdicts(self.verdicts[1:]),
-             "no verdict 'release files checked'"),
-            ("a second build dropped", lambda: self.write_run(["gcc/unit"] + self.checks[1:]),
-             f"{self.checks[0]}: not listed"),
-            ("the Debian 13 files not taken",
-             lambda: os.remove(os.path.join(self.build, "release-files", self.files[-2])),
-             "the release files are"),
-            ("a tree's tests dropped", lambda: self.write_run(self.checks),
-             "gcc: built, yet none of its tests was listed"),
-        ]
-        for fault, plant, said in faults:
-            with self.subTest(fault):
-                self.setUp()
-                plant()
-                run = self.check()
-                self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
-                self.assertIn(said, run.stdout)
 
 
 if __name__ == "__main__":
