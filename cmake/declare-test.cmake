@@ -5,8 +5,8 @@
 # declares every test of the project, in each build tree (named <tree>/<name> there, by
 # test_prefix) and in the test command's top-level build. The kind gives the test its labels
 # (the kind, and test_labels: emulated, windows) and the rest:
-#   unit       a GoogleTest program: a test that it skips is ctest's skip in a plain build, and a
-#              failure with the release checks on, where nothing may be left out;
+#   unit       a GoogleTest program: a test that it skips is ctest's skip, which fails the whole
+#              run;
 #   checks, packaging, setup, fuzz   what the name says;
 #   pipes, terminal, desktop, browser   a test that waits on a terminal, a timer, a window or a
 #              browser: it takes one of the cores that the test command's resource file counts,
@@ -16,7 +16,8 @@
 #              ctest runs the program's tests alone;
 #   release, debian-13   the test command's checks across the build trees.
 # A build tree's test needs the fixture trees_tested, whose cleanup makes the release files from
-# the tested trees once every test of theirs has run. ALSO_ON_DEBIAN_13 labels a test of the
+# the tested trees once every test of theirs has run; every test needs whole_run, whose cleanup
+# checks the run's list and outcomes last. ALSO_ON_DEBIAN_13 labels a test of the
 # native release build that the Debian 13 part runs there too. The working folder is the
 # current source folder unless given.
 set(teilermenge_test_kinds unit checks packaging setup fuzz pipes terminal desktop browser
@@ -35,13 +36,15 @@ function(teilermenge_test_properties kind variable)
   if(kind MATCHES "^(pipes|terminal|desktop|browser)$")
     string(APPEND properties " RESOURCE_GROUPS cores:1")
   endif()
-  if(kind STREQUAL "unit" AND TEILERMENGE_RELEASE_CHECKS)
-    string(APPEND properties " FAIL_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]")
-  elseif(kind STREQUAL "unit")
+  # A GoogleTest skip is ctest's skip, as gtest_discover_tests makes it too; the whole run fails
+  # on it (run/tests_listed).
+  if(kind STREQUAL "unit")
     string(APPEND properties " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]")
   endif()
   if(NOT kind MATCHES "^(release|debian-13)$")
-    string(APPEND properties " FIXTURES_REQUIRED trees_tested")
+    string(APPEND properties " FIXTURES_REQUIRED [==[trees_tested;whole_run]==]")
+  else()
+    string(APPEND properties " FIXTURES_REQUIRED whole_run")
   endif()
   set(${variable} "${properties}" PARENT_SCOPE)
 endfunction()
@@ -64,6 +67,9 @@ function(teilermenge_test)
   add_test(NAME ${name} COMMAND ${test_COMMAND} WORKING_DIRECTORY ${test_WORKING_DIRECTORY}
            ${expand})
   teilermenge_test_properties(${test_KIND} properties)
+  if("whole_run" IN_LIST test_CLEANS_UP)  # the check that comes last
+    string(REPLACE " FIXTURES_REQUIRED whole_run" "" properties "${properties}")
+  endif()
   cmake_language(EVAL CODE "set_tests_properties([==[${name}]==] PROPERTIES ${properties})")
   if(test_ONE_CORE)
     set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS cores:1)

@@ -308,10 +308,8 @@ class TestList(unittest.TestCase):
     with each fault that ctest's exit status would not show."""
 
     TESTS = [
-        # As CMake 3.25 lists a test that fails on a text: under both names.
         ("gcc/ReadNumber.FollowsTheReadingRules", {"LABELS": ["gcc", "unit"],
-                                                   "FAIL_REGULAR_EXPRESSION": ["x"],
-                                                   "SKIP_REGULAR_EXPRESSION": ["x"]}),
+                                                   "FAIL_REGULAR_EXPRESSION": ["x"]}),
         ("gcc/program_on_terminal", {"LABELS": ["gcc", "terminal"], "RESOURCE_GROUPS": [
             {"requirements": [{".type": "cores", "slots": 1}]}]}),
         ("wasm/page_modules", {"LABELS": ["wasm", "unit"]}),
@@ -331,9 +329,6 @@ class TestList(unittest.TestCase):
         faults = [
             ("a test disabled", lambda tests: tests[1][1].update(DISABLED=True),
              ["gcc/program_on_terminal: disabled"]),
-            ("a unit test that GoogleTest can skip",
-             lambda tests: tests[0][1].pop("FAIL_REGULAR_EXPRESSION"),
-             ["gcc/ReadNumber.FollowsTheReadingRules: can end as skipped (SKIP_REGULAR_EXPRESSION)"]),
             ("a test that can be skipped by its exit status",
              lambda tests: tests[3][1].update(SKIP_RETURN_CODE=77),
              ["release/files: can end as skipped (SKIP_RETURN_CODE)"]),
@@ -352,8 +347,18 @@ class TestList(unittest.TestCase):
                                      , trees=("gcc", "wasm", "clang")), [])
 
     def test_a_partial_run_may_skip(self):
-        change = lambda tests: tests[0][1].update(SKIP_REGULAR_EXPRESSION=["x"])  # noqa: E731
+        change = lambda tests: tests[3][1].update(SKIP_RETURN_CODE=77)  # noqa: E731
         self.assertEqual(self.faults(change, release_checks=False), [])
+
+    def test_the_tests_that_ended_as_skipped(self):
+        """Read off ctest's own log of a run, as it writes it."""
+        log = "\n".join([
+            "1/3 Testing: gcc/ReadNumber.FollowsTheReadingRules", "Output:", "[  PASSED  ] 1 test.",
+            "Test Passed.", "2/3 Testing: gcc/ListDivisors.IsBuiltForTheWidthsOfItsRow",
+            "Output:", "[  SKIPPED ] 1 test", "Test Pass Reason:",
+            "Skip regular expression found in output. Regex=[\\[  SKIPPED \\]]",
+            "3/3 Testing: release/files", "Test Passed."])
+        self.assertEqual(check_test_list.skipped(log), ["gcc/ListDivisors.IsBuiltForTheWidthsOfItsRow"])
 
 
 class DebianThirteenRoot(unittest.TestCase):
