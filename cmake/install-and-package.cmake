@@ -31,7 +31,10 @@ if(WIN32)
     add_custom_target(msi DEPENDS ${TEILERMENGE_MSI})
   endif()
 else()
-  # Compressed, as Debian keeps manual pages and changelogs, without a time stamp.
+  # The manual page as it is in a plain install, which a distribution's packaging compresses as
+  # it compresses every manual page (Arch's makepkg, Fedora's brp-compress, Debian's
+  # dh_compress); compressed without a time stamp in the project's own Debian package and RPM,
+  # as Debian keeps manual pages and changelogs and as lintian and rpmlint want them.
   set(packaging_dir ${PROJECT_BINARY_DIR}/packaging)
   configure_file(doc/teilermenge.1.in ${packaging_dir}/teilermenge.1 @ONLY)
   # Rewritten only when it changes, so that nothing is made again for nothing.
@@ -44,7 +47,10 @@ else()
   endforeach()
   add_custom_target(compressed_docs ALL
     DEPENDS ${packaging_dir}/teilermenge.1.gz ${packaging_dir}/changelog.gz)
-  install(FILES ${packaging_dir}/teilermenge.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${packaging_dir}/teilermenge.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT manual)
+  install(FILES ${packaging_dir}/teilermenge.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT compressed_manual EXCLUDE_FROM_ALL)
 
   # For desktop menus and software centres: the entry that opens the program in a terminal,
   # its icon, and the metadata that describes it.
@@ -70,14 +76,12 @@ else()
     "Copyright: ${TEILERMENGE_COPYRIGHT}\n"
     "License: Expat\n"
     " ${license_terms}\n")
-  # Debian's own files go into the Debian package only; a plain install gets the license as
-  # it stands, which the Debian package carries as its copyright file instead.
+  # Debian's own files go into the Debian package only. The license goes where Arch Linux and
+  # rpm keep licenses, apart from the documentation, once: in a plain install and the RPM; the
+  # Debian package carries it as its copyright file instead.
   install(FILES ${packaging_dir}/copyright ${packaging_dir}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
-  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
-  # rpm keeps licenses apart from the documentation, marked as such.
-  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/teilermenge COMPONENT rpm
-          EXCLUDE_FROM_ALL)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/teilermenge COMPONENT license)
 endif()
 
 set(CPACK_PACKAGE_NAME teilermenge)
@@ -105,9 +109,11 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION math)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TEILERMENGE_MAINTAINER}")
-  # One package of everything but the plain license file, with Debian's own files added.
+  # One package of everything but the license file and the plain manual page, with the
+  # compressed page and Debian's own files.
   set(CPACK_INSTALL_CMAKE_PROJECTS
       "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+      "${PROJECT_BINARY_DIR};${PROJECT_NAME};compressed_manual;/"
       "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
   # Architecture and Depends come from the target, by Debian's own tools: dpkg-architecture
   # names the Debian architecture of the compiler's GNU type, and dpkg-shlibdeps reads the
@@ -216,7 +222,8 @@ endif()
 ]])
   set(CPACK_INSTALL_CMAKE_PROJECTS_RPM
       "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
-      "${PROJECT_BINARY_DIR};${PROJECT_NAME};rpm;/")
+      "${PROJECT_BINARY_DIR};${PROJECT_NAME};compressed_manual;/"
+      "${PROJECT_BINARY_DIR};${PROJECT_NAME};license;/")
   string(CONCAT package_options
       "set(dpkg_architecture_found \"${DPKG_ARCHITECTURE_PROGRAM}\")\n"
       "set(target_library_packages \"${target_library_packages}\")\n"

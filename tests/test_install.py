@@ -26,13 +26,17 @@ VERSION = os.environ.get("VERSION", "")
 # The builds inside the tests take as many compile jobs as the test command gives each test.
 JOBS = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or str(os.cpu_count())
 
-INSTALLED_FILES = ["bin/teilermenge", "share/man/man1/teilermenge.1.gz",
+INSTALLED_FILES = ["bin/teilermenge",
                    "share/applications/org.teilermenge.teilermenge.desktop",
                    "share/icons/hicolor/scalable/apps/org.teilermenge.teilermenge.svg",
                    "share/metainfo/org.teilermenge.teilermenge.metainfo.xml"]
-# Debian keeps the license as its copyright file, beside a changelog of its own format.
-PLAIN_INSTALL_ONLY = ["share/doc/teilermenge/LICENSE"]
-DEBIAN_PACKAGE_ONLY = ["share/doc/teilermenge/copyright", "share/doc/teilermenge/changelog.gz"]
+# A plain install holds the license once, where Arch Linux and rpm keep licenses, and the manual
+# page as it is, which a distribution's packaging compresses; Debian keeps the license as its
+# copyright file, beside a changelog of its own format, and the page compressed.
+LICENSE = "share/licenses/teilermenge/LICENSE"
+PLAIN_INSTALL_ONLY = ["share/man/man1/teilermenge.1", LICENSE]
+DEBIAN_PACKAGE_ONLY = ["share/man/man1/teilermenge.1.gz", "share/doc/teilermenge/copyright",
+                       "share/doc/teilermenge/changelog.gz"]
 # Tools that only the release checks use; a packager's machine may lack every one of them.
 RELEASE_TOOLS = re.compile(
     r"lintian|dpkg-deb|dpkg-shlibdeps|hardening-check|rpm.*|diffoscope|time|wine.*|qemu-.*")
@@ -137,8 +141,9 @@ def assert_compiled_with_hardening(test, architecture, console_source):
 
 # rpm's name of each Debian architecture's processor, from the table of targets.
 RPM_ARCHITECTURES = {row["debian"]: row["rpm"] for row in targets.rows() if row["debian"] != "-"}
-# rpm keeps the license apart, marked as such, and takes none of Debian's own files.
-RPM_ONLY = ["share/licenses/teilermenge/LICENSE"]
+# rpm keeps the license apart, marked as such, and the manual page compressed, and takes none of
+# Debian's own files.
+RPM_ONLY = [LICENSE, "share/man/man1/teilermenge.1.gz"]
 
 
 def run(*command, **kwargs):
@@ -229,7 +234,8 @@ class InstallAndDebianPackage(unittest.TestCase):
                 os.path.join(BUILD_DIR, "CPackConfig.cmake"), umask=0o002)
             [package] = [name for name in os.listdir(out) if name.endswith(".deb")]
             package = os.path.join(out, package)
-            contents = run("dpkg-deb", "-c", package).stdout.decode()
+            contents = [line.split()[-1] for line in
+                        run("dpkg-deb", "-c", package).stdout.decode().splitlines()]
             for name in INSTALLED_FILES + DEBIAN_PACKAGE_ONLY:
                 self.assertIn("./usr/" + name, contents)
             for name in PLAIN_INSTALL_ONLY:
@@ -286,7 +292,7 @@ class InstallAndDebianPackage(unittest.TestCase):
             for library in ("libc.so.6", "libstdc++.so.6"):
                 self.assertIn(library, requires)
             self.assertEqual(run("rpm", "-qpL", package, env=env).stdout.decode().split(),
-                             ["/usr/" + RPM_ONLY[0]])
+                             ["/usr/" + LICENSE])
 
             # Its own files, and of the folders only the one for its license.
             listed = run("rpm", "-qlp", package, env=env).stdout.decode().split()

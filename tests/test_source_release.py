@@ -40,6 +40,16 @@ def tracked_files():
                   for name in names)
 
 
+def tests_ran(test, output, where):
+    """The recipe's own tests ran and passed, as ctest says in its output: a recipe without
+    them would pass having tested nothing. The job-control tests among them, which need dash
+    (checkdepends, BuildRequires)."""
+    counts = re.findall(r"100% tests passed, 0 tests failed out of ([0-9]+)", output)
+    test.assertTrue(counts, f"{where} ran no ctest:\n{output[-4000:]}")
+    test.assertGreaterEqual(int(counts[-1]), 20, output[-4000:])
+    test.assertRegex(output, r"program_on_terminal \.+ +Passed", where)
+
+
 def answers_six(test, program):
     result = run_without_terminal(b"6\n0\n", command=[program])
     test.assertEqual(result.stdout, dialog(b" 1 2 3 6", farewell=END))
@@ -71,14 +81,18 @@ class SourceTarball(unittest.TestCase):
         self.assertEqual((header[3] & 8, header[4:8]), (0, b"\0\0\0\0"))
 
     def test_builds_tests_and_starts_without_git(self):
-        """Unpacked where no repository is around, with no git on the PATH: the plain build
-        and its ctest (the long searches aside, which makepkg's and rpmbuild's checks run), the
-        README's line that builds and starts the program, and the tarball made again there,
-        which is the same."""
+        """Unpacked where no repository is around, with no git on the PATH, writable by the
+        group and with a link to node_modules: the plain build and its ctest (the long searches
+        aside, which makepkg's and rpmbuild's checks run), the README's line that builds and
+        starts the program, and the tarball made again there, which is the same."""
         folder = scratch(self)
         with tarfile.open(TARBALL) as archive:
             archive.extractall(folder)
         sources = os.path.join(folder, TOP)
+        # As a second builder's copy has it: writable by the group, with the npm packages
+        # linked in.
+        subprocess.run(["chmod", "-R", "g+w", sources], check=True)
+        os.symlink(os.path.join(SOURCE_DIR, "node_modules"), os.path.join(sources, "node_modules"))
         env = {**os.environ, "PATH": path_without_release_tools(
             os.path.join(folder, "bin"), re.compile(r"git.*"))}
         build = os.path.join(folder, "build")
@@ -103,14 +117,42 @@ class SourceTarball(unittest.TestCase):
             self.assertEqual(again.read(), first.read())
 
 
+    def test_is_the_commit_and_never_an_edit_that_is_not_committed(self):
+        """Made from another clone of the same commit, the tarball is the same; in that clone
+        with a tracked file edited, the target refuses, saying why, and leaves no tarball."""
+        folder = scratch(self)
+        clone, build = os.path.join(folder, "clone"), os.path.join(folder, "build")
+        subprocess.run(["git", "clone", "--quiet", "--no-hardlinks", SOURCE_DIR, clone],
+                       check=True)
+        subprocess.run(["cmake", "-S", clone, "-B", build, "-DBUILD_TESTING=OFF"], check=True,
+                       capture_output=True)
+        made = os.path.join(build, f"{TOP}.tar.gz")
+        make = ["cmake", "--build", build, "--target", "package_source"]
+        result = subprocess.run(make, capture_output=True, text=True, check=False)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        with open(made, "rb") as again, open(TARBALL, "rb") as first:
+            self.assertEqual(again.read(), first.read())
+        with open(os.path.join(clone, "README.md"), "a", encoding="utf-8") as readme:
+            readme.write("An edit that is not committed.\n")
+        result = subprocess.run(make, capture_output=True, text=True, check=False)
+        self.assertNotEqual(result.returncode, 0)
+        said = " ".join((result.stdout + result.stderr).split())
+        self.assertIn("the sources differ from that commit", said)
+        self.assertIn("M README.md", said)
+        self.assertFalse(os.path.exists(made))
+
+
 class ArchPackage(unittest.TestCase):
     """The package that makepkg made from the tarball (the build tree's target arch_package,
     which the release files take as it is): what pacman reads of it, and its program installed
     into a scratch root."""
 
     def test_reads_installs_and_runs(self):
-        subprocess.run(["cmake", "--build", BUILD_DIR, "--target", "arch_package"], check=True,
-                       capture_output=True)
+        made = subprocess.run(["cmake", "--build", BUILD_DIR, "--target", "arch_package"],
+                              capture_output=True, text=True, check=False)
+        self.assertEqual(made.returncode, 0, made.stdout[-8000:] + made.stderr[-8000:])
+        with open(os.path.join(BUILD_DIR, "arch", "makepkg.log"), encoding="utf-8") as log:
+            tests_ran(self, log.read(), "makepkg's check()")
         package = os.path.join(BUILD_DIR, "arch", f"teilermenge-{VERSION}-1-x86_64.pkg.tar.zst")
         info = subprocess.run(["pacman", "-Qip", package], capture_output=True, text=True,
                               check=True).stdout
@@ -143,9 +185,13 @@ class RpmFromTarball(unittest.TestCase):
     def test_rpmbuild_builds_from_the_tarball_alone(self):
         top = scratch(self)
         env = {**os.environ, "HOME": top}
-        result = subprocess.run(["rpmbuild", "-ta", "--nodeps", "--define", f"_topdir {top}",
-                                 TARBALL], env=env, capture_output=True, text=True, check=False)
+        # Debian's rpm lacks Fedora's CMake macros, which a file of the tests gives it.
+        macros = os.path.join(SOURCE_DIR, "tests", "rpm-fedora-macros")
+        result = subprocess.run(["rpmbuild", "-ta", "--nodeps", f"--load={macros}", "--define",
+                                 f"_topdir {top}", TARBALL], env=env, capture_output=True,
+                                text=True, check=False)
         self.assertEqual(result.returncode, 0, result.stdout[-8000:] + result.stderr[-8000:])
+        tests_ran(self, result.stdout + result.stderr, "rpmbuild's %check")
         source = os.path.join(top, "SRPMS", f"teilermenge-{VERSION}-1.src.rpm")
         [binary] = [os.path.join(place, name) for place, _, names in os.walk(os.path.join(top, "RPMS"))
                     for name in names]
