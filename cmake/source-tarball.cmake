@@ -18,7 +18,8 @@ foreach(package ${CPACK_PACKAGE_FILES})
     execute_process(COMMAND git status --porcelain --untracked-files=no
                     WORKING_DIRECTORY "${sources}" OUTPUT_VARIABLE changed COMMAND_ERROR_IS_FATAL ANY)
     if(NOT changed STREQUAL "")
-      file(REMOVE "${package}")
+      # Neither this one nor one of an earlier commit is left where the tarball goes.
+      file(REMOVE "${package}" "${CPACK_TEILERMENGE_BINARY_DIR}/${name}")
       message(FATAL_ERROR "The source tarball is git's archive of the commit checked out, and "
                           "the sources differ from that commit: commit the changes, or set them "
                           "aside (git stash), first.\n${changed}")
