@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -258,6 +259,22 @@ class InstallAndDebianPackage(unittest.TestCase):
                           if line.startswith(("E:", "W:"))]
             self.assertEqual(complaints, [], lintian.stdout + lintian.stderr)
 
+
+    def test_rpm_time_stamps_are_the_release_time_also_where_it_is_to_come(self):
+        """Made before the release's time (SOURCE_DATE_EPOCH two days on), every file and
+        folder of the RPM carries that time, not the older one of the build: rpmbuild only
+        brings down newer ones."""
+        epoch = int(time.time()) + 2 * 86400
+        with tempfile.TemporaryDirectory() as out:
+            run("cpack", "-G", "RPM", "-B", out, "--config",
+                os.path.join(BUILD_DIR, "CPackConfig.cmake"),
+                env={**os.environ, "SOURCE_DATE_EPOCH": str(epoch)})
+            [package] = [os.path.join(out, name) for name in os.listdir(out)
+                         if name.endswith(".rpm")]
+            times = run("rpm", "-qp", "--queryformat", "[%{FILEMTIMES}\n]", package,
+                        env={**os.environ, "HOME": out}).stdout.decode().split()
+            self.assertTrue(times)
+            self.assertEqual(set(times), {str(epoch)})
 
     def test_rpm_package(self):
         """Named as rpm names packages, clean for rpmlint, the library Requires read off the
