@@ -153,13 +153,23 @@ def files_in(folder):
                   if os.path.getsize(os.path.join(folder, name)) > 0) if os.path.isdir(folder) else []
 
 
-def second_trees_missing(second, rows):
-    """The second builds' trees that are not in the copy of the sources beside SECOND_FOLDER."""
+def second_trees_missing(second, builds, rows):
+    """The targets whose second build made no tree of its own: none in the copy of the sources
+    beside SECOND_FOLDER, or one built from the tested trees' sources."""
     sources = os.path.join(os.path.dirname(os.path.abspath(second)), "sources")
-    return [row["preset"] for row in rows
-            if not os.path.exists(os.path.join(sources, "build", row["preset"], "CMakeCache.txt"))
-            or os.path.realpath(cache_value(os.path.join(sources, "build", row["preset"]),
-                                            "CMAKE_HOME_DIRECTORY")) != os.path.realpath(sources)]
+    missing = []
+    for row in rows:
+        tree = os.path.join(sources, "build", row["preset"])
+        if not os.path.exists(os.path.join(tree, "CMakeCache.txt")):
+            missing.append(row["preset"])
+            continue
+        home = os.path.realpath(cache_value(tree, "CMAKE_HOME_DIRECTORY"))
+        tested = os.path.join(builds, row["preset"])
+        if home != os.path.realpath(sources) or (
+                os.path.exists(os.path.join(tested, "CMakeCache.txt"))
+                and home == os.path.realpath(cache_value(tested, "CMAKE_HOME_DIRECTORY"))):
+            missing.append(row["preset"])
+    return missing
 
 
 def check(arguments):
@@ -200,7 +210,7 @@ def check(arguments):
     elif found != expected:
         print(f"the table of targets names {expected}")
         return 1
-    missing = second_trees_missing(second, [row for row in rows if row["release_files"]])
+    missing = second_trees_missing(second, builds, [row for row in rows if row["release_files"]])
     if missing:
         print(f"the second build made no tree of its own, from a copy of the sources, for {missing}")
         return 1

@@ -140,6 +140,27 @@ class ReleaseFilesCheck(unittest.TestCase):
                             file.write(b"!<arch>\n")
                     self.assertEqual(run(check, env=env).returncode, 1)
 
+    def test_the_second_builds_own_trees(self):
+        """Each second build made its tree in the copy of the sources beside its files, from that
+        copy: as it should, then with no tree there, and with one made from the tested sources."""
+        root = scratch_folder(self)
+        tested_sources, copy = os.path.join(root, "tested"), os.path.join(root, "again", "sources")
+        second = os.path.join(root, "again", "release-files")
+
+        def tree(place, home):
+            os.makedirs(place, exist_ok=True)
+            with open(os.path.join(place, "CMakeCache.txt"), "w", encoding="utf-8") as cache:
+                cache.write(f"CMAKE_HOME_DIRECTORY:INTERNAL={home}\n")
+
+        builds = os.path.join(tested_sources, "build")
+        tree(os.path.join(builds, "gcc"), tested_sources)
+        rows = [{"preset": "gcc"}]
+        self.assertEqual(check_release_files.second_trees_missing(second, builds, rows), ["gcc"])
+        tree(os.path.join(copy, "build", "gcc"), copy)
+        self.assertEqual(check_release_files.second_trees_missing(second, builds, rows), [])
+        tree(os.path.join(copy, "build", "gcc"), tested_sources)
+        self.assertEqual(check_release_files.second_trees_missing(second, builds, rows), ["gcc"])
+
     def test_the_checksums(self):
         """SHA256SUMS lists every other release file with its checksum: as made, then with a
         file changed after, and with one left out."""
