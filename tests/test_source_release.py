@@ -135,7 +135,11 @@ class SourceTarball(unittest.TestCase):
         with open(os.path.join(clone, "README.md"), "a", encoding="utf-8") as readme:
             readme.write("An edit that is not committed.\n")
         result = subprocess.run(make, capture_output=True, text=True, check=False)
-        self.assertNotEqual(result.returncode, 0)
+        if result.returncode == 0:
+            with tarfile.open(made) as archive:
+                readme = archive.extractfile(f"{TOP}/README.md").read()
+            self.fail("the tarball was made from sources with an edit that is not committed"
+                      + (", and holds it" if b"An edit that is not committed." in readme else ""))
         said = " ".join((result.stdout + result.stderr).split())
         self.assertIn("the sources differ from that commit", said)
         self.assertIn("M README.md", said)
