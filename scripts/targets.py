@@ -11,6 +11,7 @@ does not build and the Debian 13 root does, for the test command on Debian 12.
 With --release alone, prints this machine's Debian release (12 or 13; nothing elsewhere).
 """
 
+import functools
 import json
 import os
 import re
@@ -23,10 +24,16 @@ READER = os.path.join(SOURCE_DIR, "cmake", "targets.cmake")
 
 def rows():
     """Every target as a dict of its columns, in the table's order."""
+    return [dict(row) for row in _printed_rows(os.environ.get("TEILERMENGE_DEBIAN_RELEASE"))]
+
+
+@functools.lru_cache(maxsize=None)
+def _printed_rows(_release):
+    """The reader's rows, read once a process for each made-up release (the reader reads it)."""
     printed = subprocess.run(["cmake", "-P", READER], capture_output=True, text=True, check=False)
     if printed.returncode:
         raise ValueError(printed.stderr.strip())
-    return [json.loads(line) for line in printed.stdout.splitlines()]
+    return tuple(json.loads(line) for line in printed.stdout.splitlines())
 
 
 def version():
