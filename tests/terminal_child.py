@@ -10,6 +10,7 @@ Usage: terminal_child.py REPORT_PATH [--stdin PATH] [--stdout-pipe | --stdout PA
 import argparse
 import json
 import os
+import resource
 import select
 import signal
 import subprocess
@@ -49,6 +50,9 @@ def start(args):
     stdout = open(args.stdout, "wb") if args.stdout else None
 
     def in_the_child():
+        # The tests end the program by signals whose default writes a core file: none is
+        # wanted, least of all qemu's, hundreds of megabytes into the tests' folder.
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
         for number in SHELL_IGNORES:
             signal.signal(number, signal.SIG_DFL)
         for number in ignored:

@@ -49,6 +49,15 @@ if EMULATOR:
                       if ending not in (signal.SIGRTMIN, signal.SIGABRT)]
 
 
+def emulator_crashed(report, sent):
+    """Whether qemu-user itself died of a segmentation fault as a signal came, before the
+    program under it could take it: its own rare fault on a loaded machine (qemu 7.2 did so
+    once in some thousands of signals), which a run made again does not repeat, where a fault
+    of the program would come every time and on the native builds too."""
+    return (bool(EMULATOR) and sent != signal.SIGSEGV and report["status"] == -signal.SIGSEGV
+            and not report["mode_restored"])
+
+
 class Screen:
     """A new pseudo-terminal with a process on it, seen from the keyboard and screen. Every
     wait has a time limit; one that runs out fails the test with what the screen showed."""
@@ -363,10 +372,13 @@ class DialogOnTerminal(unittest.TestCase):
         # cannot be caught.
         for ending in ENDING_SIGNALS:
             with self.subTest(signal.strsignal(ending) or ending):
-                term = Terminal(stdin_bytes=b"0\n")
-                term.wait_for_key_mode()
-                os.kill(term.program_pid(), ending)
-                report = term.finish()
+                for _ in range(3 if EMULATOR else 1):
+                    term = Terminal(stdin_bytes=b"0\n")
+                    term.wait_for_key_mode()
+                    os.kill(term.program_pid(), ending)
+                    report = term.finish()
+                    if not emulator_crashed(report, ending):
+                        break
                 self.assertEqual(report, {"status": -ending, "mode_restored": True, "left": ""})
 
     def test_signal_ignored_at_start_stays_ignored(self):
