@@ -5,6 +5,7 @@
 set(scans_built_apart
   "^s390x$|128|vx|-march=z13"
   "^mips64|128|msa|-mmsa"
+  "^riscv64$|256|zvl256b|-march=rv64gcv_zvl256b"
   "^riscv64$|128|v|-march=rv64gcv"
   "^loongarch64$|256|lasx|-mlasx")
 

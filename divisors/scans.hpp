@@ -11,11 +11,12 @@
 //                                         compiler cannot build it function by function with the
 //                                         shared scan inlined; run where `asked` is true
 //
-// `unit` names the vector unit that the processor is asked for as Linux names it in /proc/cpuinfo;
-// IN_BASELINE's asks nothing, and its `unit` only names the scan. The scalar scan, 32 bits, ends
-// every list; cmake/targets.txt gives each target's widths, and a test checks they agree.
-// Units that many processors of an architecture have, yet its Debian baseline does not promise,
-// are built apart or for a target and chosen where the processor has them.
+// `unit` names the vector unit that the processor is asked for as Linux names it in /proc/cpuinfo,
+// or as the processor's architecture names it where Linux reports no such thing (RISC-V's
+// vector length); IN_BASELINE's asks nothing, and its `unit` only names the scan. The scalar scan,
+// 32 bits, ends every list; cmake/targets.txt gives each target's widths, and a test checks they
+// agree. Units that many processors of an architecture have, yet its Debian baseline does not
+// promise, are built apart or for a target and chosen where the processor has them.
 
 #include <cstdint>
 #if defined(__linux__) && (defined(__arm__) || defined(__s390x__) || defined(__mips64) ||          \
@@ -61,11 +62,26 @@
 // 64-bit RISC-V: the vector extension (RVV 1.0), SpacemiT K1 and Sophgo SG2044 on, from GCC 14
 // and clang 17, which make GNU vector lanes into its instructions (older ones would emulate
 // them, slower than the scalar scan). GCC 14's function target stops with an internal error on
-// lanes such as these.
+// lanes such as these. Where the vector registers hold 256 bits or more (Zvl256b, as the K1's
+// and M1's do), 256-bit lanes, each vector one register; 128-bit lanes elsewhere.
 #elif defined(__riscv) && __riscv_xlen == 64 && !defined(__riscv_vector) && defined(__linux__) &&  \
     (__GNUC__ >= 14 || __clang_major__ >= 17)
 #define EVERY_VECTOR_SCAN(IN_BASELINE, FOR_TARGET, BUILT_APART)                                    \
-    BUILT_APART(128, v, getauxval(AT_HWCAP) & (1UL << ('V' - 'A')))
+    BUILT_APART(256, zvl256b, riscv_vector_register_bytes() >= 32)                                 \
+    BUILT_APART(128, v, riscv_vector_register_bytes() >= 16)
+
+// The bytes of a vector register, 0 without the vector extension. Linux reports the extension,
+// not the registers' length: that is the processor's vlenb, read only where Linux says the
+// extension is there (on any other processor the read is an illegal instruction), and by its
+// number, 0xc22, which an assembler knows no name for without the extension.
+inline unsigned long riscv_vector_register_bytes() {
+    if ((getauxval(AT_HWCAP) & (1UL << ('V' - 'A'))) == 0) {
+        return 0;
+    }
+    unsigned long bytes = 0;
+    __asm__ volatile("csrr %0, 0xc22" : "=r"(bytes));
+    return bytes;
+}
 
 // LoongArch: LASX, 3A5000 on, where the kernel reports it (no function target there either),
 // and LSX, which Debian's baseline has.

@@ -36,8 +36,9 @@ def faults(listings, wanted):
     loops = {}
     for listing in listings:
         for name, instructions in show_scan_loops.functions(listing).items():
-            # The scan of a width, or (on 64-bit MIPS) the one in a file of its own that it calls.
-            if match := re.search(r"any_remainder_is_zero_(\d+)(_\w+)?\(", name):
+            # The scan of a width, the low halves' (any_remainder_is_zero_256_avx2), not the
+            # 32-bit scan that it calls (any_remainder_is_zero_256_avx2_in_whole_lanes).
+            if match := re.search(r"any_remainder_is_zero_(\d+)(_[a-z0-9]+)?\(", name):
                 loop = show_scan_loops.first_loop(instructions)
                 if int(match.group(1)) in wanted and loop:
                     loops[int(match.group(1))] = loop

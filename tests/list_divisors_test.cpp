@@ -15,6 +15,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#if defined(__riscv) && defined(__linux__)
+#include <sys/auxv.h>
+#endif
 
 namespace {
 
@@ -144,7 +147,8 @@ std::vector<unsigned> widths_in(const char* text) {
 // (one block for all processors), MIPS's ASEs implemented, RISC-V's isa, whose single letters
 // after rv64 or rv32 are its extensions. A unit counts where every block with such a line lists
 // it, and each width built where its unit does or where it asks for none. Where no line lists
-// units, `fault` says so and no width is given.
+// units, `fault` says so and no width is given. Units that the processor has and Linux does
+// not list (`unlisted`) count in every block.
 struct processor_report {
     std::vector<unsigned> widths;
     std::string fault;
@@ -183,8 +187,8 @@ std::vector<unit_width> units_built() {
     return units;
 }
 
-processor_report read_processor_report(std::istream& cpuinfo,
-                                       const std::vector<unit_width>& built) {
+processor_report read_processor_report(std::istream& cpuinfo, const std::vector<unit_width>& built,
+                                       const std::vector<std::string>& unlisted = {}) {
     std::vector<std::vector<std::string>> blocks{{}};
     std::string line;
     while (std::getline(cpuinfo, line)) {
@@ -202,6 +206,9 @@ processor_report read_processor_report(std::istream& cpuinfo,
         }
     }
     std::erase_if(blocks, [](const std::vector<std::string>& units) { return units.empty(); });
+    for (std::vector<std::string>& units : blocks) {
+        units.insert(units.end(), unlisted.begin(), unlisted.end());
+    }
     if (blocks.empty()) {
         return {{},
                 "no line of the report lists the processor's units (flags, Features, features, "
@@ -220,9 +227,29 @@ processor_report read_processor_report(std::istream& cpuinfo,
     return report;
 }
 
+// RISC-V's vector length, which Linux leaves out of the report: each Zvl<bits>b up to the
+// length of the processor's vector registers, as its longest vector of bytes gives it (the
+// length that vsetvli sets, not the vlenb that the search reads). Asked only where the kernel
+// says the vector extension is there; none elsewhere.
+std::vector<std::string> unlisted_units() {
+    std::vector<std::string> units;
+#if defined(__riscv) && defined(__linux__)
+    if ((getauxval(AT_HWCAP) & (1UL << ('V' - 'A'))) != 0) {
+        unsigned long bytes = 0;
+        __asm__ volatile(".option push\n.option arch, +v\nvsetvli %0, zero, e8, m1, ta, ma\n"
+                         ".option pop"
+                         : "=r"(bytes));
+        for (unsigned long bits = 32; bits <= 8 * bytes; bits *= 2) {
+            units.push_back("zvl" + std::to_string(bits) + "b");
+        }
+    }
+#endif
+    return units;
+}
+
 // The widths this processor can run: as whoever runs the tests knows them (an emulator's
 // processor model), or else as the system reports them (TEILERMENGE_CPUINFO names the report
-// of an emulated processor, or the file where Wine sees it).
+// of an emulated processor, or the file where Wine sees it), with what it leaves out.
 processor_report widths_the_processor_has() {
     if (const char* known = std::getenv("TEILERMENGE_VECTOR_WIDTHS")) {
         return {widths_in(known), ""};
@@ -233,7 +260,7 @@ processor_report widths_the_processor_has() {
     if (!cpuinfo.is_open()) {
         return {{}, "cannot read " + path};
     }
-    processor_report report = read_processor_report(cpuinfo, units_built());
+    processor_report report = read_processor_report(cpuinfo, units_built(), unlisted_units());
     if (!report.fault.empty()) {
         report.fault = path + ": " + report.fault;
     }
@@ -246,13 +273,14 @@ TEST(ProcessorReport, GivesEachProcessorTheWidthsOfItsUnits) {
     const std::vector<unit_width> x86_64 = {{512, "avx512bw"}, {256, "avx2"}, {128, ""}, {32, ""}};
     const std::vector<unit_width> arm = {{128, "neon"}, {32, ""}};
     const std::vector<unit_width> ibm_z = {{128, "vx"}, {32, ""}};
-    const std::vector<unit_width> riscv64 = {{128, "v"}, {32, ""}};
+    const std::vector<unit_width> riscv64 = {{256, "zvl256b"}, {128, "v"}, {32, ""}};
     const std::vector<unit_width> mips64 = {{128, "msa"}, {32, ""}};
     const std::vector<unit_width> loongarch = {{256, "lasx"}, {128, ""}, {32, ""}};
     struct report_case {
         const char* file;
         const std::vector<unit_width>& built;
         std::vector<unsigned> widths;
+        std::vector<std::string> unlisted{};
     };
     const std::vector<report_case> cases = {
         {"x86-64-alder-lake.txt", x86_64, {256, 128, 32}},
@@ -264,14 +292,20 @@ TEST(ProcessorReport, GivesEachProcessorTheWidthsOfItsUnits) {
         {"s390x-zec12.txt", ibm_z, {32}},
         {"s390x-z13.txt", ibm_z, {128, 32}},
         {"riscv64-jh7110.txt", riscv64, {32}},
+        // Its vector registers hold 256 bits, which its report does not say (see
+        // unlisted_units): the report alone gives it the 128-bit scan.
         {"riscv64-spacemit-k1.txt", riscv64, {128, 32}},
+        {"riscv64-spacemit-k1.txt",
+         riscv64,
+         {256, 128, 32},
+         {"zvl32b", "zvl64b", "zvl128b", "zvl256b"}},
         {"mips-baikal-t1.txt", mips64, {128, 32}},
         {"loongarch-3a5000.txt", loongarch, {256, 128, 32}},
     };
     for (const report_case& c : cases) {
         std::ifstream cpuinfo(std::string(TEILERMENGE_CPUINFO_FIXTURES) + c.file);
         ASSERT_TRUE(cpuinfo.is_open()) << c.file;
-        const processor_report report = read_processor_report(cpuinfo, c.built);
+        const processor_report report = read_processor_report(cpuinfo, c.built, c.unlisted);
         EXPECT_EQ(report.fault, "") << c.file;
         EXPECT_EQ(report.widths, c.widths) << c.file;
     }

@@ -292,16 +292,16 @@ class ScanLoopCheck(unittest.TestCase):
                                                 {256: 9, 128: 9})[1], ["no 256-bit loop"])
 
     def test_a_loongarch_listing(self):
-        # Its alignment before a function and its local labels are named like functions, and
-        # its jumps give their target after the offset.
+        # Its alignment before a function, its local labels and its assembler's own (L0^A)
+        # are named like functions, and its jumps give their target after the offset.
         scan = "any_remainder_is_zero_256_lasx(unsigned int, unsigned int, unsigned int)"
-        loop = ["addi.w      \t$t0, $t0, -16", "xvor.v      \t$xr10, $xr10, $xr2",
-                "xvsub.w     \t$xr2, $xr2, $xr0"]
+        loop = ["addi.w      \t$t0, $t0, -16", "xvmin.h     \t$xr10, $xr10, $xr2",
+                "xvsub.h     \t$xr2, $xr2, $xr0"]
 
-        def listing(body):
-            return "\n".join([f"0000000000000000 <{scan}-0x4>:", "   0:\tnop", "",
-                              f"0000000000000004 <{scan}>:", "   4:\tmove        \t$t3, $a0",
-                              "", "0000000000000008 <.L3>:"]
+        def listing(body, name=scan):
+            return "\n".join([f"0000000000000000 <{name}-0x4>:", "   0:\tnop", "",
+                              f"0000000000000004 <{name}>:", "", "0000000000000004 <L0^A>:",
+                              "   4:\tmove        \t$t3, $a0", "", "0000000000000008 <.L3>:"]
                              + [f"  {8 + 4 * k:x}:\t{text}" for k, text in enumerate(body)]
                              + [f"  {8 + 4 * len(body):x}:\tbltu        \t$t1, $t0, "
                                 f"-{4 * len(body)}\t# 8 <.L3>", "  40:\tjr          \t$ra"])
@@ -310,6 +310,11 @@ class ScanLoopCheck(unittest.TestCase):
         self.assertEqual((len(loops[256]), wrong), (4, []))
         self.assertEqual(check_scan_loop.faults([listing(loop + ["xvst  $xr1, $sp, 32"])],
                                                 {256: 5})[1], ["the 256-bit loop uses the stack"])
+        # The scan's own loop, not that of the 32-bit scan it calls, before or after it.
+        whole_lanes = listing(loop + ["xvor.v      \t$xr9, $xr9, $xr1"] * 3,
+                              scan.replace("(", "_in_whole_lanes(", 1))
+        for listings in ([whole_lanes, listing(loop)], [listing(loop), whole_lanes]):
+            self.assertEqual(len(check_scan_loop.faults(listings, {256: 4})[0][256]), 4)
 
 
 
