@@ -188,11 +188,19 @@ any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uin
         for (unsigned row = 1; row < rows; ++row) {
             least[0] = least[row] < least[0] ? least[row] : least[0];
         }
-        std::int16_t least_of_all = INT16_MAX;
-        for (std::uint32_t lane = 0; lane < lane_count; ++lane) {
-            least_of_all = least[0][lane] < least_of_all ? least[0][lane] : least_of_all;
+        // Whether a lane's least is -2^15, read 64 bits of the comparison at a time: read lane
+        // by lane, each went through memory in WebAssembly, and the scan took half as long
+        // again in V8.
+        struct words_of_lanes {
+            std::uint64_t word[sizeof(halves) / sizeof(std::uint64_t)];
+        };
+        const auto zero_seen = __builtin_bit_cast(words_of_lanes, least[0] == INT16_MIN);
+        std::uint64_t any_zero_seen = 0;
+#pragma GCC unroll 16
+        for (const std::uint64_t word : zero_seen.word) {
+            any_zero_seen |= word;
         }
-        if (least_of_all == INT16_MIN) {
+        if (any_zero_seen != 0) {
             if (in_whole_lanes(first - done * step, step, piece)) {
                 return true;
             }
