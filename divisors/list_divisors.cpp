@@ -32,9 +32,7 @@ constexpr std::size_t words_in(std::string_view text) {
     return words;
 }
 #define COUNT_APART(bits, unit, asked)                                                             \
-    +std::size_t {                                                                                 \
-        units_built_apart.find(" " #unit " ") != std::string_view::npos                            \
-    }
+    +static_cast<std::size_t>(units_built_apart.find(" " #unit " ") != std::string_view::npos)
 static_assert(words_in(units_built_apart) ==
                   std::size_t{0} EVERY_VECTOR_SCAN(NOTHING, NOTHING, COUNT_APART),
               "divisors/scans.cmake builds a scan apart that divisors/scans.hpp does not list");
