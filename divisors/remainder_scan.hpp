@@ -46,12 +46,14 @@ using lanes_256 = std::uint32_t __attribute__((vector_size(32)));
 using lanes_128 = std::uint32_t __attribute__((vector_size(16)));
 
 // Twice as many lanes of 16 bits in a vector of the same width, for the remainders' low halves:
-// unsigned to subtract in, signed to take the least of.
+// unsigned to subtract in, signed to take the least of, and as 64-bit words to read a comparison
+// of them by.
 template <typename lanes> struct halves_of;
 #define HALVES_OF(bytes)                                                                           \
     template <> struct halves_of<std::uint32_t __attribute__((vector_size(bytes)))> {              \
         using type = std::uint16_t __attribute__((vector_size(bytes)));                            \
         using signed_type = std::int16_t __attribute__((vector_size(bytes)));                      \
+        using words = std::uint64_t __attribute__((vector_size(bytes)));                           \
     };
 HALVES_OF(64)
 HALVES_OF(32)
@@ -188,17 +190,15 @@ any_remainder_is_zero_in_lanes(std::uint32_t first, std::uint32_t step, std::uin
         for (unsigned row = 1; row < rows; ++row) {
             least[0] = least[row] < least[0] ? least[row] : least[0];
         }
-        // Whether a lane's least is -2^15, read 64 bits of the comparison at a time: read lane
-        // by lane, each went through memory in WebAssembly, and the scan took half as long
-        // again in V8.
-        struct words_of_lanes {
-            std::uint64_t word[sizeof(halves) / sizeof(std::uint64_t)];
-        };
-        const auto zero_seen = __builtin_bit_cast(words_of_lanes, least[0] == INT16_MIN);
+        // Whether a lane's least is -2^15, read 64 bits of the comparison at a time and in
+        // registers: read lane by lane, each went through memory in WebAssembly, and the scan
+        // took half as long again in V8; copied to an array, it went onto 64-bit Windows' stack.
+        using words = typename halves_of<lanes>::words;
+        const auto zero_seen = __builtin_bit_cast(words, least[0] == INT16_MIN);
         std::uint64_t any_zero_seen = 0;
 #pragma GCC unroll 16
-        for (const std::uint64_t word : zero_seen.word) {
-            any_zero_seen |= word;
+        for (std::uint32_t word = 0; word < sizeof(halves) / sizeof(std::uint64_t); ++word) {
+            any_zero_seen |= zero_seen[word];
         }
         if (any_zero_seen != 0) {
             if (in_whole_lanes(first - done * step, step, piece)) {
